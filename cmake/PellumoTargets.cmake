@@ -22,7 +22,10 @@ endfunction()
 # root, so headers are included as "engine/scene/Node.h".
 function(pellumo_library target)
   cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "PUBLIC;PRIVATE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  # An absolute, normalised folder, so that "DIR ." globs "/x/server/main.cpp" rather than
+  # "/x/server/./main.cpp", which an EXCLUDE pattern like "/server/main\\.cpp$" would miss.
+  get_filename_component(dir "${ARG_DIR}" ABSOLUTE)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
