@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/base/Math.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class DrawContext;
+
+// Base of every component that draws: a tint colour, whether the pointer can hit it, and the
+// grey look used for disabled controls.
+class Graphic : public Component {
+ public:
+  Colorf color() const { return color_; }
+  void SetColor(Colorf color) { color_ = color; }
+  float alpha() const { return color_.a; }
+  void SetAlpha(float a) { color_.a = a; }
+  bool raycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+  bool gray() const { return gray_; }
+  void SetGray(bool gray) { gray_ = gray; }
+
+  // Draws the graphic over the node's rectangle. `localToWorld` is the node's transform.
+  virtual void Draw(DrawContext& context, const Affine& localToWorld) = 0;
+
+  void Deserialize(FieldReader& reader) override;
+
+ protected:
+  // The tint as drawn: grey when the grey look is on.
+  Colorf EffectiveColor() const;
+
+ private:
+  Colorf color_ = Colorf::White();
+  bool raycastTarget_ = true;
+  bool gray_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class RenderDevice;
+class FontLibrary;
+struct Sprite;
+
+// Finds the game's packaged resources by path ("Texture/icon_coin", "Sound/bg", "Config/level",
+// "templates/UI/MainPanel") in an ordered list of root folders: the build's generated resources
+// first, then the source tree's resources. Sprites are decoded once and kept for the run; a
+// missing sprite is remembered as missing, so asking again costs nothing.
+class Resources {
+ public:
+  explicit Resources(std::vector<std::filesystem::path> roots);
+
+  // The default roots: $PELLUMO_RESOURCES (':'-separated) if set, else the folders compiled in.
+  static std::vector<std::filesystem::path> DefaultRoots();
+
+  const std::vector<std::filesystem::path>& roots() const { return roots_; }
+  // The first existing file for `path` with one of `extensions` (each with its dot; an empty
+  // extension tries the path as it is).
+  std::optional<std::filesystem::path> Find(std::string_view path,
+                                            std::initializer_list<std::string_view> extensions) const;
+
+  void SetDevice(RenderDevice* device) { device_ = device; }
+  RenderDevice* device() const { return device_; }
+  void SetFonts(FontLibrary* fonts) { fonts_ = fonts; }
+  FontLibrary* fonts() const { return fonts_; }
+
+  // The sprite at `path` ("Texture/btn_green"; .png or .jpg), or null when there is none. A
+  // "<name>.sprite.json" beside the picture may give nine-slice borders: {"border":[l,b,r,t]}.
+  std::shared_ptr<Sprite> GetSprite(std::string_view path);
+  // The same picture in grey (luminance), made on first request.
+  std::shared_ptr<Sprite> GetGraySprite(const std::shared_ptr<Sprite>& sprite);
+  // Registers a sprite made at run time (downloaded avatars, writable textures) under a name.
+  void PutSprite(std::string path, std::shared_ptr<Sprite> sprite);
+  // Drops cached sprites that nothing else holds.
+  size_t ReleaseUnused();
+  size_t cachedSpriteCount() const { return sprites_.size(); }
+
+ private:
+  std::vector<std::filesystem::path> roots_;
+  RenderDevice* device_ = nullptr;
+  FontLibrary* fonts_ = nullptr;
+  std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
+  std::map<const Sprite*, std::shared_ptr<Sprite>> grays_;
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include "engine/render/CanvasGroup.h"
+#include "engine/render/Image.h"
+#include "engine/render/RectMask.h"
+#include "engine/render/Text.h"
+#include "engine/template/ComponentRegistry.h"
+
+namespace engine {
+
+void RegisterEngineComponents() {
+  auto& r = ComponentRegistry::Instance();
+  r.Register<Image>("Image");
+  r.Register<Text>("Text");
+  r.Register<RectMask>("RectMask");
+  r.Register<CanvasGroup>("CanvasGroup");
+}
+
+}  // namespace engine

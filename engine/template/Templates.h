@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Result.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class Resources;
+
+// The state of building one template file: its root, the references waiting for the tree to be
+// complete, and the first error (later ones are usually consequences of it).
+class TemplateBuild {
+ public:
+  explicit TemplateBuild(std::string file) : file_(std::move(file)) {}
+
+  void Fail(const std::string& jsonPath, const std::string& message);
+  bool failed() const { return error_.has_value(); }
+  const Error& error() const { return *error_; }
+  const std::string& file() const { return file_; }
+
+  void AddReference(std::string path, std::string jsonPath, std::function<bool(Node*)> assign);
+  // Resolves every pending reference against `root`; returns false (with an error) on a miss.
+  bool ResolveReferences(Node* root);
+
+ private:
+  struct PendingRef {
+    std::string path;
+    std::string jsonPath;
+    std::function<bool(Node*)> assign;
+  };
+  std::string file_;
+  std::vector<PendingRef> refs_;
+  std::optional<Error> error_;
+};
+
+// Builds node trees from the JSON templates under the resources' "templates/" folders
+// (the format is described in resources/templates/README.md). Parsed files are cached.
+class Templates {
+ public:
+  explicit Templates(const Resources& resources);
+
+  // Builds the template at `path` (for example "UI/AlertPanel", without ".json") as a detached
+  // tree. Errors name the file and the JSON path of the fault.
+  Result<std::unique_ptr<Node>> Build(std::string_view path);
+  // Builds it and adds it as the last child of `parent`, where its components awake.
+  Result<Node*> Instantiate(std::string_view path, Node* parent);
+  // Builds a tree from JSON already in memory; `label` names it in errors.
+  Result<std::unique_ptr<Node>> BuildFromJson(const nlohmann::json& json, std::string_view label);
+  bool Exists(std::string_view path) const;
+  void ClearCache() { cache_.clear(); }
+
+ private:
+  Result<std::shared_ptr<const nlohmann::json>> Load(std::string_view path);
+  std::unique_ptr<Node> BuildNode(const nlohmann::json& json, TemplateBuild& build, const std::string& jsonPath,
+                                  int depth);
+  std::unique_ptr<Node> BuildNested(const nlohmann::json& entry, TemplateBuild& outer, const std::string& jsonPath,
+                                    int depth);
+  void ApplyRect(const nlohmann::json& rect, Node& node, TemplateBuild& build, const std::string& jsonPath);
+  void AddComponents(const nlohmann::json& list, Node& node, TemplateBuild& build, const std::string& jsonPath);
+  void ApplyOverrides(const nlohmann::json& list, Node& root, TemplateBuild& build, const std::string& jsonPath);
+
+  const Resources& resources_;
+  std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> cache_;
+};
+
+}  // namespace engine
