@@ -47,6 +47,7 @@ void Component::RunEnable() {
 void Component::RunDisable() {
   if (!running_) return;
   running_ = false;
+  ++stopCount_;
   OnDisable();
 }
 
@@ -54,6 +55,7 @@ void Component::RunDestroy() {
   if (destroyed_) return;
   RunDisable();
   destroyed_ = true;
+  ++stopCount_;
   if (awoken_) OnDestroy();
 }
 

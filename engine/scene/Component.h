@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/Handle.h"
 
 namespace engine {
@@ -30,6 +32,9 @@ class Component : public Tracked {
   // Removes this component at the end of the frame (OnDisable, then OnDestroy).
   void Destroy();
   bool IsDestroying() const { return destroying_; }
+  // Counts the times the component stopped running (disabled, deactivated or destroyed). Work
+  // bound to a component, such as a routine, records it when it starts and ends when it changes.
+  uint32_t stopCount() const { return stopCount_; }
 
   // Reads this component's fields from a template. Called before the node enters the scene, so
   // Awake sees the configured values. May be called again for a nested template's overrides.
@@ -61,6 +66,7 @@ class Component : public Tracked {
   bool running_ = false;  // between RunEnable and RunDisable
   bool destroying_ = false;
   bool destroyed_ = false;
+  uint32_t stopCount_ = 0;
 };
 
 }  // namespace engine
