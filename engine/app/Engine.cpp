@@ -50,6 +50,7 @@ Result<std::unique_ptr<Engine>> Engine::Create(const Options& options) {
 Engine::~Engine() {
   // The scene goes first: its components' OnDestroy hooks may still reach the engine.
   scene_.reset();
+  for (auto it = systemOrder_.rbegin(); it != systemOrder_.rend(); ++it) systems_.erase(*it);
   templates_.reset();
   resources_.reset();  // releases textures before their device
   platform_.reset();

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <type_traits>
+#include <typeindex>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,16 @@ namespace engine {
 
 class Scene;
 class Resources;
+class Engine;
+
+// A per-engine service that lives as long as the engine (tweens, routines, input routing,
+// network clients). It is made on first request by Engine::System<T>() from T(Engine&), usually
+// registers its frame hooks in its constructor, and is destroyed after the scene, so components'
+// destroy hooks can still reach it.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+};
 class Templates;
 class Platform;
 class RenderDevice;
@@ -54,6 +67,26 @@ class Engine {
   Input& input() { return input_; }
   bool headless() const { return options_.headless; }
 
+  // The engine's single instance of system T, made on first use.
+  template <typename T>
+  T& System() {
+    static_assert(std::is_base_of_v<EngineSystem, T>, "Engine::System<T>: T must derive from EngineSystem");
+    auto it = systems_.find(std::type_index(typeid(T)));
+    if (it == systems_.end()) {
+      auto made = std::make_unique<T>(*this);
+      T* raw = made.get();
+      systemOrder_.push_back(std::type_index(typeid(T)));
+      systems_.emplace(std::type_index(typeid(T)), std::move(made));
+      return *raw;
+    }
+    return static_cast<T&>(*it->second);
+  }
+  template <typename T>
+  T* FindSystem() {
+    auto it = systems_.find(std::type_index(typeid(T)));
+    return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
   // Runs one frame that lasted `unscaledDt` real seconds: input, services, fixed steps, update,
   // routines, tweens, late update, end-of-frame destruction, then rendering when `render`.
   void Frame(float unscaledDt, bool render);
@@ -86,6 +119,8 @@ class Engine {
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Templates> templates_;
   std::unique_ptr<Scene> scene_;
+  std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+  std::vector<std::type_index> systemOrder_;  // destroyed newest first
   Time time_;
   FrameLoop loop_;
   Input input_;
