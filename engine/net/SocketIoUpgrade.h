@@ -1,0 +1,19 @@
+#pragma once
+// Sharing a port with an HTTP server built on Beast: after reading a request whose target
+// SocketIoServer::Handles(), pass the connection over. The server answers it itself (HTTP 101 and
+// a session, or an HTTP error) and owns the connection from then on.
+// Include this only where Beast is already included; it pulls in Beast's HTTP headers.
+
+#include "engine/net/SocketIoServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+namespace engine::net {
+
+// `socket` may belong to any io_context; it is moved onto the server's own pool.
+void HandOffUpgrade(SocketIoServer& server, boost::asio::ip::tcp::socket socket,
+                    boost::beast::http::request<boost::beast::http::string_body> request);
+
+}  // namespace engine::net
