@@ -2,6 +2,8 @@
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 
+#include "engine/net/ConformanceServer.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -12,14 +14,17 @@ using tcp = boost::asio::ip::tcp;
 
 int main(int argc, char** argv) {
   unsigned short port = 8080;
+  bool socketioConformance = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help") {
-      std::cout << "usage: pellumo-server [--port N]\n";
+      std::cout << "usage: pellumo-server [--port N] [--socketio-conformance]\n";
       return 0;
     }
     if (arg == "--port" && i + 1 < argc) port = static_cast<unsigned short>(std::atoi(argv[++i]));
+    if (arg == "--socketio-conformance") socketioConformance = true;
   }
+  if (socketioConformance) return engine::net::RunConformanceServer(port);
   boost::asio::io_context io;
   tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), port});
   std::cout << "listening on 127.0.0.1:" << acceptor.local_endpoint().port() << std::endl;

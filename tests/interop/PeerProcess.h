@@ -1,0 +1,56 @@
+#pragma once
+// Child processes for the interop tests: a Node.js script of this folder (the reference peers)
+// or a function run in a forked copy of the test (our server, so that it can be killed, frozen
+// and restarted like a real process). Output lines are read as JSON.
+
+#include "engine/net/Json.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace interop {
+
+using engine::net::Json;
+using namespace std::chrono_literals;
+
+class PeerProcess {
+ public:
+  // Runs `node tests/interop/<script> args...` with piped standard input and output.
+  static PeerProcess Node(const std::string& script, const std::vector<std::string>& args);
+  // Runs `body` in a forked child; what it writes to `out` (a file descriptor) is read as lines.
+  static PeerProcess Fork(const std::function<void(int out)>& body);
+
+  PeerProcess(PeerProcess&& other) noexcept;
+  PeerProcess& operator=(PeerProcess&& other) noexcept;
+  ~PeerProcess();  // kills the child
+
+  // The next output line that parses as JSON, or nothing after `timeout` or at end of output.
+  std::optional<Json> Next(std::chrono::milliseconds timeout);
+  // Skips lines until one satisfies `match`; returns it, or nothing on timeout.
+  std::optional<Json> WaitFor(const std::function<bool(const Json&)>& match, std::chrono::milliseconds timeout);
+  // The first line that has `key`.
+  std::optional<Json> WaitForKey(const std::string& key, std::chrono::milliseconds timeout);
+  void Send(const Json& line);
+  void Signal(int sig);
+  void Kill();
+  pid_t Pid() const { return pid_; }
+
+ private:
+  PeerProcess(pid_t pid, int in, int out) : pid_(pid), in_(in), out_(out) {}
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string pending_;
+};
+
+// The port a peer prints as {"port": N}; fails the test when none comes.
+int PortOf(PeerProcess& peer);
+
+// Paths of this folder.
+std::string InteropDir();
+
+}  // namespace interop
