@@ -245,8 +245,8 @@ TEST(ServerInterop, ConformanceServerAnswersAsProtocolSuitesExpect) {
       {"engine.io echo", "/engine.io/", {"@pong", "4hello", "4wörld"}, {"4hello", "4wörld"}, false},
       {"no CONNECT in time", "/socket.io/", {"@pong"}, {}, true},
       {"event before CONNECT", "/socket.io/", {"@pong", "42[\"message\"]"}, {}, true},
-      {"malformed packet", "/socket.io/", {"@pong", "40", "42[\"message\""}, {"40{\"sid\":", "42[\"auth\",{}]"}, true},
-      {"client ping", "/socket.io/", {"@pong", "40", "2"}, {"40{\"sid\":", "42[\"auth\",{}]"}, true},
+      {"malformed packet", "/socket.io/", {"@pong", "40", "@wait:100", "42[\"message\""}, {"40{\"sid\":", "42[\"auth\",{}]"}, true},
+      {"client ping", "/socket.io/", {"@pong", "40", "@wait:100", "2"}, {"40{\"sid\":", "42[\"auth\",{}]"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
