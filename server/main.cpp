@@ -1,50 +1,123 @@
-// pellumo-server: the local game server. For now it answers GET /healthz.
-#include <boost/asio.hpp>
-#include <boost/beast.hpp>
-
+// pellumo-server: the game server as a standalone program.
 #include "engine/net/ConformanceServer.h"
+#include "server/GameServer.h"
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = boost::asio::ip::tcp;
+namespace {
+
+constexpr const char* kUsage = R"(usage: pellumo-server [options]
+
+  --port N          port to listen on (default 8080; 0 picks a free port, printed at start)
+  --address A       address to listen on (default 127.0.0.1)
+  --data DIR        data directory: database and, without configured keys, the key file
+                    (default ./pellumo-data)
+  --config FILE     JSON file of game rules and settings (default: built-in rules, see docs/server.md)
+  --questions FILE  question bank (default: the one shipped in server/data)
+  --log-level L     debug, info, warn, error or off (default info)
+  --socketio-conformance
+                    run the Socket.IO conformance peer on --port instead of the game server
+  --help            this text
+
+Keys: PELLUMO_BODY_KEY, PELLUMO_TK_KEY and PELLUMO_OFFERWALL_SECRET (64 hexadecimal characters
+each) or the "keys" object of the config file; without them the key file of the data directory
+is used, created with random keys on first run.
+
+SIGTERM or SIGINT stops the server after the requests in flight are answered.
+)";
+
+struct Args {
+  pellumo::server::ServerOptions server;
+  bool help = false;
+  bool socketioConformance = false;
+  std::string error;
+};
+
+Args Parse(int argc, char** argv) {
+  Args args;
+  args.server.port = 8080;
+  args.server.data_dir = "pellumo-data";
+  std::vector<std::string> list(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < list.size() && args.error.empty(); ++i) {
+    const std::string& flag = list[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= list.size()) {
+        args.error = flag + " needs a value";
+        return {};
+      }
+      return list[++i];
+    };
+    if (flag == "--help" || flag == "-h") {
+      args.help = true;
+    } else if (flag == "--port") {
+      const std::string text = value();
+      char* end = nullptr;
+      const long port = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || port < 0 || port > 65535)
+        args.error = "--port needs a number from 0 to 65535";
+      else
+        args.server.port = static_cast<unsigned short>(port);
+    } else if (flag == "--socketio-conformance") {
+      args.socketioConformance = true;
+    } else if (flag == "--address") {
+      args.server.address = value();
+    } else if (flag == "--data") {
+      args.server.data_dir = value();
+    } else if (flag == "--config") {
+      args.server.config_path = value();
+    } else if (flag == "--questions") {
+      args.server.questions_path = value();
+    } else if (flag == "--log-level") {
+      const auto level = pellumo::server::Logger::ParseLevel(value());
+      if (!level && args.error.empty()) args.error = "--log-level must be debug, info, warn, error or off";
+      if (level) args.server.log_level = *level;
+    } else {
+      args.error = "unknown option " + flag;
+    }
+  }
+  return args;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  unsigned short port = 8080;
-  bool socketioConformance = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help") {
-      std::cout << "usage: pellumo-server [--port N] [--socketio-conformance]\n";
-      return 0;
-    }
-    if (arg == "--port" && i + 1 < argc) port = static_cast<unsigned short>(std::atoi(argv[++i]));
-    if (arg == "--socketio-conformance") socketioConformance = true;
+  Args args = Parse(argc, argv);
+  if (args.help) {
+    std::cout << kUsage;
+    return 0;
   }
-  if (socketioConformance) return engine::net::RunConformanceServer(port);
-  boost::asio::io_context io;
-  tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), port});
-  std::cout << "listening on 127.0.0.1:" << acceptor.local_endpoint().port() << std::endl;
-  for (;;) {
-    tcp::socket socket(io);
-    acceptor.accept(socket);
-    beast::flat_buffer buffer;
-    http::request<http::string_body> req;
-    beast::error_code ec;
-    http::read(socket, buffer, req, ec);
-    if (ec) continue;
-    http::response<http::string_body> res;
-    res.version(req.version());
-    if (req.target() == "/healthz") {
-      res.result(http::status::ok);
-      res.body() = "ok\n";
-    } else {
-      res.result(http::status::not_found);
-    }
-    res.prepare_payload();
-    http::write(socket, res, ec);
+  if (!args.error.empty()) {
+    std::cerr << "pellumo-server: " << args.error << "\n" << kUsage;
+    return 2;
   }
+
+  if (args.socketioConformance) return engine::net::RunConformanceServer(args.server.port);
+
+  // Block the stop signals before any thread starts, so that only sigwait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::string error;
+  auto server = pellumo::server::GameServer::Create(std::move(args.server), error);
+  if (!server || !server->Start(error)) {
+    std::cerr << "pellumo-server: " << error << "\n";
+    return 1;
+  }
+  std::cout << "listening on " << server->base_url() << std::endl;
+
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  server->log().Info("stopping", {{"signal", std::to_string(received)}});
+  server->Stop();
+  server->log().Info("stopped");
+  return 0;
 }

@@ -92,6 +92,9 @@ void ReadValue(const Json& j, T& out, const std::string& path) {
     }
   } else if constexpr (std::is_integral_v<T>) {
     ReadInteger(j, out, path);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!j.is_number()) throw WireError(path, "expected a number");
+    out = j.get<T>();
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!j.is_string()) throw WireError(path, "expected a string");
     out = j.get<std::string>();
@@ -120,7 +123,7 @@ void ReadValue(const Json& j, T& out, const std::string& path) {
 
 template <class T>
 Json WriteValue(const T& value) {
-  if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T> || std::is_same_v<T, std::string>) {
+  if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
     return Json(value);
   } else if constexpr (requires { typename T::value_type; typename T::allocator_type; }) {
     Json array = Json::array();

@@ -1,0 +1,294 @@
+#include "server/GameServer.h"
+
+#include "protocol/wire/BodyCipher.h"
+#include "protocol/wire/CmdEnum.h"
+#include "protocol/wire/ErrorCode.h"
+#include "protocol/wire/SendForm.h"
+#include "server/api/CommandTable.h"
+#include "server/api/Services.h"
+#include "server/http/HttpServer.h"
+#include "server/ops/RateLimiter.h"
+#include "server/rules/QuestionBank.h"
+#include "server/rules/Random.h"
+#include "server/store/SqliteStore.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#ifndef PELLUMO_SERVER_DATA_DIR
+#define PELLUMO_SERVER_DATA_DIR "server/data"
+#endif
+
+namespace pellumo::server {
+
+using wire::CmdEnum;
+using wire::ErrorCode;
+
+std::string DefaultQuestionsPath() { return std::string(PELLUMO_SERVER_DATA_DIR) + "/questions.json"; }
+
+namespace {
+
+std::int64_t SystemNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+HttpResponse Envelope(ErrorCode code, const std::string& error, wire::Json data = wire::Json::object(), int status = 200) {
+  wire::Json body = wire::Json::object();
+  body["code"] = static_cast<int>(code);
+  body["error"] = error;
+  body["data"] = std::move(data);
+  return HttpResponse{status, "application/json", body.dump()};
+}
+
+// Keys: given directly, else each from the environment, the config file, or the key file.
+bool ResolveKeys(const ServerOptions& options, const GameConfig& config, wire::KeySet& keys, std::string& error) {
+  if (options.keys) {
+    keys = *options.keys;
+    return true;
+  }
+  struct Source {
+    const char* env;
+    const std::string& configured;
+    wire::Key32 wire::KeySet::*field;
+    const char* name;
+  };
+  const Source sources[] = {
+      {"PELLUMO_BODY_KEY", config.keys.body_key, &wire::KeySet::body_key, "body_key"},
+      {"PELLUMO_TK_KEY", config.keys.tk_key, &wire::KeySet::tk_key, "tk_key"},
+      {"PELLUMO_OFFERWALL_SECRET", config.keys.offerwall_secret, &wire::KeySet::offerwall_secret, "offerwall_secret"},
+  };
+  bool missing = false;
+  bool found[3] = {false, false, false};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Source& source = sources[i];
+    const char* env = options.read_environment ? std::getenv(source.env) : nullptr;
+    const std::string text = env && *env ? std::string(env) : source.configured;
+    if (text.empty()) {
+      missing = true;
+      continue;
+    }
+    const auto key = wire::ParseHexKey(text);
+    if (!key) {
+      error = std::string(source.name) + " must be 64 hexadecimal characters";
+      return false;
+    }
+    keys.*(source.field) = *key;
+    found[i] = true;
+  }
+  if (!missing) return true;
+  const auto file = wire::LoadOrCreateKeyFile((std::filesystem::path(options.data_dir) / wire::kKeyFileName).string());
+  if (!file.ok) {
+    error = file.error;
+    return false;
+  }
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!found[i]) keys.*(sources[i].field) = file.keys.*(sources[i].field);
+  return true;
+}
+
+}  // namespace
+
+struct GameServer::Impl {
+  ServerOptions options;
+  GameConfig config;
+  wire::KeySet keys;
+  std::unique_ptr<wire::BodyCipher> cipher;
+  std::unique_ptr<wire::TkSigner> tk;
+  QuestionBank bank;
+  std::unique_ptr<SqliteStore> store;
+  Logger log;
+  Metrics metrics;
+  std::unique_ptr<RateLimiter> limiter;
+  std::unique_ptr<Services> services;
+  CommandTable table;
+  std::unique_ptr<HttpServer> http;
+  std::string publicUrl;
+  std::atomic<bool> ready{false};  // set once the command table is complete
+
+  explicit Impl(ServerOptions o) : options(std::move(o)), log(options.log_level, options.log_file) {}
+
+  std::int64_t Now() const { return options.clock ? options.clock() : SystemNow(); }
+
+  HttpResponse HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId);
+  HttpResponse Handle(const HttpRequest& request);
+};
+
+HttpResponse GameServer::Impl::HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId) {
+  if (request.method != "POST") return Envelope(ErrorCode::NOT_AVAILABLE, "Commands are sent with POST.", {}, 405);
+  if (request.body_too_large) return Envelope(ErrorCode::BODY_TOO_LARGE, "The request is too large.", {}, 413);
+
+  const std::string_view token = request.Header("authorization");
+  const std::string limitKey = token.empty() ? "ip:" + request.remote_address : "t:" + std::string(token);
+  if (!limiter->Allow(limitKey)) return Envelope(ErrorCode::RATE_LIMITED, "Too many requests. Please wait a moment.");
+
+  const CommandTable::Entry* entry = table.Find(cmd);
+  if (!entry) return Envelope(ErrorCode::NOT_AVAILABLE, "This feature is not available.");
+
+  const auto plain = cipher->Decrypt(request.body);
+  if (!plain) return Envelope(ErrorCode::BAD_BODY, "The request could not be read.");
+  const wire::Json body = wire::Json::parse(*plain, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) return Envelope(ErrorCode::MALFORMED_JSON, "The request is not valid JSON.");
+
+  RequestContext context;
+  context.now = Now();
+  context.http = &request;
+  try {
+    const auto common = wire::FromJson<wire::SendForm>(body);
+    if (entry->auth == CommandTable::Auth::PLAYER) {
+      if (token.empty()) return Envelope(ErrorCode::UNAUTHORIZED, "Please sign in again.");
+      std::optional<AuthRow> auth;
+      {
+        auto tx = store->Begin(false);
+        auth = tx->FindUserByTokenHash(Sha256(std::string(token)));
+      }
+      if (!auth || !tk->Verify(auth->device_id, request.Header("tk")))
+        return Envelope(ErrorCode::UNAUTHORIZED, "Please sign in again.");
+      if (common.user_id != auth->user_id) return Envelope(ErrorCode::UNAUTHORIZED, "Please sign in again.");
+      context.user_id = auth->user_id;
+      context.device_id = auth->device_id;
+      userId = auth->user_id;
+    }
+    auto result = entry->handler(context, body);
+    if (!result.ok()) return Envelope(result.failure().code, result.failure().message);
+    return Envelope(ErrorCode::OK, "", std::move(result.value()));
+  } catch (const wire::WireError& e) {
+    return Envelope(ErrorCode::INVALID_FIELD, std::string("Invalid field: ") + e.path() + ".");
+  } catch (const StoreError& e) {
+    log.Error("storage failure", {{"command", std::string(wire::MemberName(cmd))}, {"error", e.what()}});
+    return Envelope(ErrorCode::INTERNAL, "Something went wrong. Please try again.");
+  }
+}
+
+HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
+  const auto started = std::chrono::steady_clock::now();
+  if (!ready) return HttpResponse{503, "text/plain", "starting\n"};
+  if (request.path == "/healthz") return HttpResponse{200, "text/plain", "ok\n"};
+  if (request.path == "/metrics") return HttpResponse{200, "text/plain; version=0.0.4", metrics.Render()};
+  if (request.path == "/offerwall/postback") {
+    if (request.method != "GET") return HttpResponse{405, "text/plain", "use GET\n"};
+    try {
+      return HandleOfferWallPostback(*services, keys.offerwall_secret, request, Now());
+    } catch (const StoreError& e) {
+      log.Error("storage failure", {{"command", "offerwall_postback"}, {"error", e.what()}});
+      return HttpResponse{500, "text/plain", "internal error\n"};
+    }
+  }
+  const auto cmd = wire::CmdEnumFromPath(request.path);
+  if (!cmd) return HttpResponse{404, "text/plain", "not found\n"};
+
+  int userId = 0;
+  HttpResponse response = HandleCommand(*cmd, request, userId);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const wire::Json answer = wire::Json::parse(response.body, nullptr, false);
+  const int code = answer.is_object() ? answer.value("code", -1) : -1;
+  const std::string command(wire::MemberName(*cmd));
+  metrics.Record(command, code, seconds);
+  const LogLevel level = code == static_cast<int>(ErrorCode::INTERNAL) ? LogLevel::ERROR : LogLevel::INFO;
+  if (log.Enabled(level)) {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.3f", seconds * 1000);
+    log.Log(level, "request",
+            {{"command", command}, {"code", std::to_string(code)}, {"user", std::to_string(userId)},
+             {"status", std::to_string(response.status)}, {"ms", ms}, {"remote", request.remote_address},
+             {"cid", std::string(request.Header("cid")).substr(0, 32)}});
+  }
+  return response;
+}
+
+GameServer::GameServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+GameServer::~GameServer() { Stop(); }
+
+std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::string& error) {
+  auto impl = std::make_unique<Impl>(std::move(options));
+  Impl& s = *impl;
+  if (s.options.data_dir.empty()) {
+    error = "a data directory is required";
+    return nullptr;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(s.options.data_dir, ec);
+  if (ec) {
+    error = "cannot create " + s.options.data_dir + ": " + ec.message();
+    return nullptr;
+  }
+  if (s.options.config) {
+    s.config = *s.options.config;
+    error = ValidateGameConfig(s.config);
+    if (!error.empty()) return nullptr;
+  } else {
+    auto loaded = LoadGameConfig(s.options.config_path);
+    if (!loaded.ok) {
+      error = loaded.error;
+      return nullptr;
+    }
+    s.config = std::move(loaded.config);
+  }
+  if (!ResolveKeys(s.options, s.config, s.keys, error)) return nullptr;
+  s.cipher = std::make_unique<wire::BodyCipher>(s.keys.body_key);
+  s.tk = std::make_unique<wire::TkSigner>(s.keys.tk_key);
+
+  const std::string questions = s.options.questions_path.empty() ? DefaultQuestionsPath() : s.options.questions_path;
+  QuestionBank::LoadReport report;
+  s.bank = QuestionBank::Load(questions, &report);
+  s.log.Info("question bank", {{"path", questions}, {"loaded", std::to_string(report.loaded)},
+                               {"skipped", std::to_string(report.skipped)}});
+  for (const auto& problem : report.problems) s.log.Warn("question bank problem", {{"problem", problem}});
+
+  try {
+    SqliteStore::Options storeOptions;
+    storeOptions.path = (std::filesystem::path(s.options.data_dir) / "pellumo.db").string();
+    storeOptions.connections = s.config.server.threads + 2;
+    storeOptions.synchronous_full = s.config.server.sqlite_synchronous == "FULL";
+    s.store = std::make_unique<SqliteStore>(storeOptions);
+  } catch (const StoreError& e) {
+    error = e.what();
+    return nullptr;
+  }
+  s.limiter = std::make_unique<RateLimiter>(s.config.server.rate_limit_per_second, s.config.server.rate_limit_burst);
+  return std::unique_ptr<GameServer>(new GameServer(std::move(impl)));
+}
+
+bool GameServer::Start(std::string& error) {
+  Impl& s = *impl_;
+  HttpServer::Options httpOptions;
+  httpOptions.address = s.options.address;
+  httpOptions.port = s.options.port;
+  httpOptions.threads = s.config.server.threads;
+  httpOptions.max_body_bytes = static_cast<std::size_t>(s.config.server.max_body_bytes);
+  s.http = std::make_unique<HttpServer>(httpOptions, [this](const HttpRequest& request) { return impl_->Handle(request); });
+  // The command table needs the public URL (for socket_url), known once the port is bound.
+  if (!s.http->Start(error)) return false;
+  s.publicUrl = s.config.server.public_url.empty() ? base_url() : s.config.server.public_url;
+  s.services = std::make_unique<Services>(Services{s.config, *s.store, s.bank, *s.tk, s.publicUrl, s.log});
+  RegisterConfigCommands(s.table, *s.services);
+  RegisterAccountCommands(s.table, *s.services);
+  RegisterRewardCommands(s.table, *s.services);
+  RegisterQuizCommands(s.table, *s.services);
+  RegisterSlotCommands(s.table, *s.services);
+  RegisterSignCommands(s.table, *s.services);
+  RegisterShopCommands(s.table, *s.services);
+  RegisterRankCommands(s.table, *s.services);
+  s.ready = true;
+  s.log.Info("listening", {{"url", base_url()}, {"data", s.options.data_dir}});
+  return true;
+}
+
+void GameServer::Stop() {
+  if (impl_->http) impl_->http->Stop();
+}
+
+unsigned short GameServer::port() const { return impl_->http ? impl_->http->port() : 0; }
+
+std::string GameServer::base_url() const { return "http://" + impl_->options.address + ":" + std::to_string(port()); }
+
+HttpResponse GameServer::Handle(const HttpRequest& request) { return impl_->Handle(request); }
+
+const wire::KeySet& GameServer::keys() const { return impl_->keys; }
+const GameConfig& GameServer::config() const { return impl_->config; }
+Metrics& GameServer::metrics() { return impl_->metrics; }
+Logger& GameServer::log() { return impl_->log; }
+
+}  // namespace pellumo::server

@@ -1,0 +1,64 @@
+// The game server assembled: configuration, keys, question bank, SQLite store, the command
+// table and the HTTP transport. The standalone program and the embedded form both use it.
+#pragma once
+
+#include "protocol/wire/KeyFile.h"
+#include "server/http/HttpTypes.h"
+#include "server/ops/Logger.h"
+#include "server/ops/Metrics.h"
+#include "server/rules/GameConfig.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pellumo::server {
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  unsigned short port = 0;          // 0 = a free port
+  std::string data_dir;             // database (pellumo.db) and key file; required
+  std::string config_path;          // "" = the built-in defaults
+  std::optional<GameConfig> config; // given directly (wins over config_path)
+  std::string questions_path;       // "" = the question bank shipped in server/data
+  std::optional<wire::KeySet> keys; // given directly (wins over environment, config and key file)
+  bool read_environment = true;     // PELLUMO_BODY_KEY, PELLUMO_TK_KEY, PELLUMO_OFFERWALL_SECRET
+  std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock
+  LogLevel log_level = LogLevel::INFO;
+  std::FILE* log_file = stderr;
+};
+
+// The question bank shipped with the server (server/data/questions.json in the source tree).
+std::string DefaultQuestionsPath();
+
+class GameServer {
+ public:
+  // Loads everything; nullptr with `error` set when something is unusable.
+  static std::unique_ptr<GameServer> Create(ServerOptions options, std::string& error);
+  ~GameServer();
+
+  // Binds the port and starts serving.
+  bool Start(std::string& error);
+  // Lets requests in flight finish, then stops. Safe to call twice.
+  void Stop();
+
+  unsigned short port() const;
+  std::string base_url() const;  // http://<address>:<port>
+
+  // One HTTP exchange (the transport calls this; tests may too).
+  HttpResponse Handle(const HttpRequest& request);
+
+  const wire::KeySet& keys() const;
+  const GameConfig& config() const;
+  Metrics& metrics();
+  Logger& log();
+
+ private:
+  struct Impl;
+  explicit GameServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pellumo::server

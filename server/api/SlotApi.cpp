@@ -1,0 +1,93 @@
+// SLOT_CONFIG, SLOT_SUBMIT and RECEIVE_SLOT_REWARD.
+#include "protocol/wire/SlotRecords.h"
+#include "server/api/Services.h"
+#include "server/rules/Random.h"
+#include "server/rules/SlotRules.h"
+
+namespace pellumo::server {
+
+using wire::CmdEnum;
+using wire::ErrorCode;
+using Auth = CommandTable::Auth;
+
+namespace {
+constexpr const char* kAdSpinCounter = "slot_ad_spin";
+}
+
+void RegisterSlotCommands(CommandTable& table, const Services& s) {
+  table.Add<wire::SendForm>(CmdEnum::SLOT_CONFIG, Auth::PLAYER,
+                            [&s](RequestContext& ctx, const wire::SendForm&) -> Result<wire::SlotConfig> {
+    return InRead<wire::SlotConfig>(s.store, [&](StoreTx& tx) -> Result<wire::SlotConfig> {
+      return wire::SlotConfig{tx.GetCounter(ctx.user_id, kAdSpinCounter, s.Today(ctx.now)), s.config.slot.max_ad_count};
+    });
+  });
+
+  table.Add<wire::SlotSubmitForm>(CmdEnum::SLOT_SUBMIT, Auth::PLAYER,
+                                  [&s](RequestContext& ctx, const wire::SlotSubmitForm& form) -> Result<wire::SlotSubmit> {
+    if (auto bad = CheckRange(form.type, "type", 1, 2)) return *bad;
+    if (auto bad = CheckRange(form.box_index, "box_index", 0, 2)) return *bad;
+    return InWrite<wire::SlotSubmit>(s.store, [&](StoreTx& tx) -> Result<wire::SlotSubmit> {
+      auto loaded = s.LoadPlayer(tx, ctx.user_id, ctx.now);
+      if (!loaded) return loaded.failure();
+      PlayerRow& p = loaded.value();
+      const std::int64_t today = s.Today(ctx.now);
+      if (form.type == 2) {
+        const int status = GiftStatus(p, s.config.ad_config.giftConfig)[static_cast<std::size_t>(form.box_index)];
+        if (status == 2) return Fail(ErrorCode::ALREADY_CLAIMED, "This gift box has already been opened today.");
+        if (status != 1) return Fail(ErrorCode::NOT_READY, "This gift box is not ready yet.");
+        p.gift_opened |= 1 << form.box_index;
+        tx.SavePlayer(p);
+      } else {
+        const int used = tx.GetCounter(ctx.user_id, kAdSpinCounter, today);
+        if (used >= s.config.slot.max_ad_count) return Fail(ErrorCode::LIMIT_REACHED, "No more spins today.");
+        tx.SetCounter(ctx.user_id, kAdSpinCounter, today, used + 1);
+      }
+      const SlotOutcome outcome = SpinSlot(s.config, form.box_index, form.type == 1, ThreadRng());
+      wire::SlotSubmit data;
+      data.multiples = outcome.multiples;
+      data.reward_info.reward_type = outcome.reward_type;
+      data.reward_info.reward = outcome.reward;
+      if (outcome.reward_type != 0) {
+        data.reward_info.rand_string = RandomHexToken(16);
+        tx.InsertSlotPrize({data.reward_info.rand_string, ctx.user_id, form.box_index, form.type, outcome.reward_type,
+                            outcome.reward, ctx.now, 0});
+      }
+      data.energy = s.Energy().View(p, ctx.now);
+      return data;
+    });
+  });
+
+  table.Add<wire::ReceiveSlotRewardForm>(CmdEnum::RECEIVE_SLOT_REWARD, Auth::PLAYER,
+                                         [&s](RequestContext& ctx, const wire::ReceiveSlotRewardForm& form) -> Result<wire::ReceiveSlotReward> {
+    if (auto bad = CheckLength(form.rand_string, "rand_string", 1, 64)) return *bad;
+    if (auto bad = CheckRange(form.is_double, "is_double", 0, 1)) return *bad;
+    return InWrite<wire::ReceiveSlotReward>(s.store, [&](StoreTx& tx) -> Result<wire::ReceiveSlotReward> {
+      const auto prize = tx.LoadSlotPrize(form.rand_string);
+      if (!prize || prize->user_id != ctx.user_id) return Fail(ErrorCode::NOT_AVAILABLE, "This prize does not exist.");
+      if (!tx.MarkSlotPrizeClaimed(form.rand_string, ctx.now))
+        return Fail(ErrorCode::ALREADY_CLAIMED, "This prize has already been claimed.");
+      auto loaded = s.LoadPlayer(tx, ctx.user_id, ctx.now);
+      if (!loaded) return loaded.failure();
+      PlayerRow& p = loaded.value();
+      const int amount = prize->reward * (form.is_double == 1 ? s.config.slot.double_multiple : 1);
+      wire::ReceiveSlotReward data;
+      data.reward_type = prize->reward_type;
+      data.add_reward = amount;
+      if (prize->reward_type == 1) {
+        p.coin = SaturatingAdd(p.coin, amount);
+        data.reward = p.coin;
+      } else if (prize->reward_type == 2) {
+        p.prop = SaturatingAdd(p.prop, amount);
+        data.reward = p.prop;
+      } else {
+        s.Energy().Add(p, amount, ctx.now);
+        data.reward = p.energy;
+      }
+      data.cd = s.Energy().View(p, ctx.now).cd;
+      tx.SavePlayer(p);
+      return data;
+    });
+  });
+}
+
+}  // namespace pellumo::server

@@ -1,0 +1,182 @@
+// The numbers of the game rules and the server's settings, read from a JSON file whose keys are
+// the field names below. Absent keys keep the defaults written here; docs/server.md lists them and
+// server/data/config.json carries a complete copy to edit.
+#pragma once
+
+#include "protocol/wire/AccountRecords.h"
+#include "protocol/wire/AdBannerConfig.h"
+#include "protocol/wire/ShopRecords.h"
+
+#include <string>
+#include <vector>
+
+namespace pellumo::server {
+
+struct ServerSettings {
+  int threads = 4;                  // HTTP worker threads
+  int max_body_bytes = 64 * 1024;   // larger request bodies are refused (413)
+  double rate_limit_per_second = 20;  // per token (per address before registration); 0 = off
+  double rate_limit_burst = 60;
+  std::string sqlite_synchronous = "NORMAL";  // NORMAL or FULL (FULL also survives power loss)
+  std::string public_url;           // base URL players reach; "" = http://<address>:<port>
+  bool operator==(const ServerSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(ServerSettings, threads, max_body_bytes, rate_limit_per_second, rate_limit_burst,
+                    sqlite_synchronous, public_url);
+
+// Keys may be given here; the environment variables override them. Never logged.
+struct KeySettings {
+  std::string body_key;
+  std::string tk_key;
+  std::string offerwall_secret;
+  bool operator==(const KeySettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(KeySettings, body_key, tk_key, offerwall_secret);
+
+struct PlayerSettings {
+  int start_coin = 0;
+  int start_prop = 5;     // lanterns of a new account
+  int start_energy = 20;
+  std::string name_prefix = "Player";  // new accounts are named prefix + user id
+  bool operator==(const PlayerSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(PlayerSettings, start_coin, start_prop, start_energy, name_prefix);
+
+struct EnergySettings {
+  int max_energy = 20;       // natural regeneration stops here
+  int regen_seconds = 300;   // one point per this many seconds below the cap
+  bool operator==(const EnergySettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(EnergySettings, max_energy, regen_seconds);
+
+// The update notice of COMMON_UPDATE: shown to clients whose pkg_ver is below latest_version_code.
+struct UpdateSettings {
+  int latest_version_code = 6;
+  int type = 2;  // 3 = the notice's close button opens the store page
+  std::string subject = "New version";
+  std::string content = "A new version of Pellumo is available.";
+  wire::NewAppData new_app;
+  bool operator==(const UpdateSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(UpdateSettings, latest_version_code, type, subject, content, new_app);
+
+struct CommonSettings {
+  wire::AppCommonConfig app_config;
+  UpdateSettings update;
+  bool operator==(const CommonSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(CommonSettings, app_config, update);
+
+struct QuizSettings {
+  std::vector<int> right_coins{10, 15, 20, 30, 50};  // coins of a right answer, by difficulty 1..5
+  std::vector<int> wrong_coins{2, 3, 4, 6, 10};      // consolation of the game-ending wrong answer
+  int ad_multiple = 3;     // multiplier of a right answer's coins after the ad
+  int remove_cost = 1;     // lanterns to remove a wrong choice
+  int reveal_cost = 3;     // lanterns to reveal the right choice
+  int rights_per_step = 3; // right answers per step up in difficulty within a game
+  bool operator==(const QuizSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(QuizSettings, right_coins, wrong_coins, ad_multiple, remove_cost, reveal_cost, rights_per_step);
+
+// Weight of each outcome of a spin: symbol 1 and 2 pay the reel's two coin amounts, 3 lanterns,
+// 4 energy, 0 no prize.
+struct SlotWeight {
+  int symbol = 0;
+  int weight = 0;
+  bool operator==(const SlotWeight&) const = default;
+};
+PELLUMO_WIRE_RECORD(SlotWeight, symbol, weight);
+
+struct SlotSettings {
+  int max_ad_count = 5;    // ad-paid spins per day
+  int double_multiple = 2; // multiplier of a prize claimed after the doubling ad
+  int lantern_prize = 2;
+  int energy_prize = 3;
+  std::vector<SlotWeight> free_weights{{1, 40}, {2, 15}, {3, 25}, {4, 20}};
+  std::vector<SlotWeight> ad_weights{{0, 30}, {1, 30}, {2, 10}, {3, 15}, {4, 15}};
+  bool operator==(const SlotSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(SlotSettings, max_ad_count, double_multiple, lantern_prize, energy_prize, free_weights,
+                    ad_weights);
+
+struct SignDay {
+  int reward = 0;      // coins
+  int prop = 0;        // lanterns
+  int ad_mutiple = 2;  // multiplier after the ad
+  bool operator==(const SignDay&) const = default;
+};
+PELLUMO_WIRE_RECORD(SignDay, reward, prop, ad_mutiple);
+
+struct SignSettings {
+  bool reset_on_miss = true;  // a missed day starts the cycle again at day 1
+  std::vector<SignDay> days{{100, 0, 2}, {0, 2, 2}, {200, 0, 2}, {0, 3, 2}, {300, 0, 2}, {200, 3, 2}, {500, 5, 2}};
+  bool operator==(const SignSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(SignSettings, reset_on_miss, days);
+
+struct RankSettings {
+  int list_size = 50;    // entries of the leaderboard
+  int max_rank = 10000;  // the player's own place is 0 beyond this
+  bool operator==(const RankSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(RankSettings, list_size, max_rank);
+
+struct MailSettings {
+  std::string welcome_subject = "Welcome to Pellumo!";
+  std::string welcome_content =
+      "Answer questions, spin the slot and sign in every day to collect coins. Good luck!";
+  bool operator==(const MailSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(MailSettings, welcome_subject, welcome_content);
+
+struct OfferWallSettings {
+  int max_amount = 1000000;  // largest coin amount a postback may credit
+  bool operator==(const OfferWallSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(OfferWallSettings, max_amount);
+
+struct GameConfig {
+  ServerSettings server;
+  KeySettings keys;
+  int day_offset_minutes = 0;  // the server's day starts at 00:00 UTC plus this offset
+  PlayerSettings player;
+  EnergySettings energy;
+  wire::Rate rate{10000, "$"};
+  int open_withdraw = 1;
+  int dollar_win_status = 0;  // 1 once the dollar draw is served
+  int show_ad_by_day = 10;
+  int max_topic_count = 0;
+  CommonSettings common;
+  wire::AdBannerConfig ad_config = DefaultAdBannerConfig();
+  QuizSettings quiz;
+  SlotSettings slot;
+  SignSettings sign;
+  std::vector<wire::ShopItemData> shop = DefaultShop();
+  RankSettings rank;
+  MailSettings mail;
+  OfferWallSettings offerwall;
+  bool operator==(const GameConfig&) const = default;
+
+  static wire::AdBannerConfig DefaultAdBannerConfig();
+  static std::vector<wire::ShopItemData> DefaultShop();
+};
+PELLUMO_WIRE_RECORD(GameConfig, server, keys, day_offset_minutes, player, energy, rate, open_withdraw,
+                    dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, quiz, slot, sign, shop,
+                    rank, mail, offerwall);
+
+struct ConfigLoad {
+  bool ok = false;
+  GameConfig config;
+  std::string error;
+};
+
+// Parses `text` over the defaults and checks it (list sizes, positive weights, …).
+ConfigLoad ParseGameConfig(const std::string& text);
+
+// Reads and parses a file; an empty path gives the defaults.
+ConfigLoad LoadGameConfig(const std::string& path);
+
+// "" when the configuration is usable, else what is wrong with it.
+std::string ValidateGameConfig(const GameConfig& config);
+
+}  // namespace pellumo::server

@@ -1,0 +1,107 @@
+// The schema of the SQLite backend, one step per version. Steps are applied in order and never
+// edited once released: a change is a new step at the end.
+#pragma once
+
+#include <array>
+
+namespace pellumo::server {
+
+inline constexpr std::array<const char*, 1> kSqliteMigrations{
+    // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
+    // sign-in claims, purchases.
+    R"sql(
+CREATE TABLE users (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  device_id TEXT NOT NULL UNIQUE,
+  token_hash BLOB UNIQUE,
+  created_at INTEGER NOT NULL,
+  user_name TEXT NOT NULL DEFAULT '',
+  avatar TEXT NOT NULL DEFAULT '',
+  facebook_id INTEGER NOT NULL DEFAULT 0,
+  facebook_email TEXT NOT NULL DEFAULT '',
+  apple_user_id TEXT NOT NULL DEFAULT '',
+  apple_user_email TEXT NOT NULL DEFAULT '',
+  referrer TEXT NOT NULL DEFAULT '',
+  coin INTEGER NOT NULL DEFAULT 0 CHECK (coin >= 0),
+  prop INTEGER NOT NULL DEFAULT 0 CHECK (prop >= 0),
+  energy INTEGER NOT NULL DEFAULT 0 CHECK (energy >= 0),
+  energy_ts INTEGER NOT NULL DEFAULT 0,
+  success_number INTEGER NOT NULL DEFAULT 0,
+  failed_number INTEGER NOT NULL DEFAULT 0,
+  best_record INTEGER NOT NULL DEFAULT 0,
+  dan INTEGER NOT NULL DEFAULT 1,
+  star INTEGER NOT NULL DEFAULT 0,
+  teaser_level INTEGER NOT NULL DEFAULT 0,
+  gift_day INTEGER NOT NULL DEFAULT 0,
+  gift_progress INTEGER NOT NULL DEFAULT 0,
+  gift_opened INTEGER NOT NULL DEFAULT 0,
+  sign_date INTEGER NOT NULL DEFAULT -1,
+  sign_day INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX users_rank ON users (dan DESC, star DESC, id ASC);
+CREATE TABLE counters (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  name TEXT NOT NULL,
+  day INTEGER NOT NULL,
+  value INTEGER NOT NULL,
+  PRIMARY KEY (user_id, name, day)
+) WITHOUT ROWID;
+CREATE TABLE quiz_runs (
+  user_id INTEGER PRIMARY KEY REFERENCES users(id),
+  question_id INTEGER NOT NULL,
+  state INTEGER NOT NULL,
+  result_type INTEGER NOT NULL,
+  question_coin INTEGER NOT NULL,
+  ad_multiple INTEGER NOT NULL,
+  right_count INTEGER NOT NULL,
+  asked TEXT NOT NULL,
+  started_at INTEGER NOT NULL
+);
+CREATE TABLE slot_prizes (
+  rand_string TEXT PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  box_index INTEGER NOT NULL,
+  spin_type INTEGER NOT NULL,
+  reward_type INTEGER NOT NULL,
+  reward INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  claimed_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE offer_tasks (
+  platform_id INTEGER NOT NULL,
+  transaction_id TEXT NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  amount INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  claimed_at INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (platform_id, transaction_id)
+);
+CREATE INDEX offer_tasks_pending ON offer_tasks (user_id, claimed_at);
+CREATE TABLE messages (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  subject TEXT NOT NULL,
+  content TEXT NOT NULL,
+  scenario_id INTEGER NOT NULL,
+  time_stamps INTEGER NOT NULL,
+  is_read INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX messages_by_user ON messages (user_id, id DESC);
+CREATE TABLE sign_claims (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  day INTEGER NOT NULL,
+  cycle_day INTEGER NOT NULL,
+  claimed_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, day)
+) WITHOUT ROWID;
+CREATE TABLE purchases (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  product_id TEXT NOT NULL,
+  cost INTEGER NOT NULL,
+  created_at INTEGER NOT NULL
+);
+)sql",
+};
+
+}  // namespace pellumo::server

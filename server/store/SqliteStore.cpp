@@ -1,0 +1,467 @@
+#include "server/store/SqliteStore.h"
+
+#include "server/store/SqliteMigrations.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <unordered_map>
+
+namespace pellumo::server {
+
+// One open database connection with its prepared statements.
+class SqliteConnection {
+ public:
+  SqliteConnection(const std::string& path, const SqliteStore::Options& options) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreError("cannot open " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, options.busy_timeout_ms);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec(options.synchronous_full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA foreign_keys=ON");
+  }
+  ~SqliteConnection() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+
+  void Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string message = error ? error : sqlite3_errmsg(db_);
+      sqlite3_free(error);
+      throw StoreError(std::string("sqlite: ") + message);
+    }
+  }
+
+  sqlite3_stmt* Prepare(const char* sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+      sqlite3_reset(it->second);
+      sqlite3_clear_bindings(it->second);
+      return it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
+    statements_.emplace(sql, stmt);
+    return stmt;
+  }
+
+  sqlite3* db() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  // Keyed by the address of the SQL literal: every statement is a string constant of this file.
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+namespace {
+
+// A statement being run: bind by position from 1, step, read columns by position from 0.
+class Query {
+ public:
+  Query(SqliteConnection& connection, const char* sql) : db_(connection.db()), stmt_(connection.Prepare(sql)) {}
+  ~Query() { sqlite3_reset(stmt_); }
+
+  Query& Bind(int index, std::int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  Query& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
+  Query& Bind(int index, std::string_view text) {
+    Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Query& BindBlob(int index, std::string_view bytes) {
+    Check(sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+
+  // True while a row is available.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw StoreError(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+  }
+  // Runs a statement that returns no rows; returns the number of rows changed.
+  int Run() {
+    Step();
+    return sqlite3_changes(db_);
+  }
+
+  std::int64_t Int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+  int Int(int column) const { return sqlite3_column_int(stmt_, column); }
+  std::string Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) throw StoreError(std::string("sqlite bind: ") + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+};
+
+constexpr const char* kPlayerColumns =
+    "id, device_id, created_at, user_name, avatar, facebook_id, facebook_email, apple_user_id, apple_user_email, "
+    "referrer, coin, prop, energy, energy_ts, success_number, failed_number, best_record, dan, star, teaser_level, "
+    "gift_day, gift_progress, gift_opened, sign_date, sign_day";
+
+PlayerRow ReadPlayer(const Query& q) {
+  PlayerRow p;
+  p.user_id = q.Int(0);
+  p.device_id = q.Text(1);
+  p.created_at = q.Int64(2);
+  p.user_name = q.Text(3);
+  p.avatar = q.Text(4);
+  p.facebook_id = q.Int64(5);
+  p.facebook_email = q.Text(6);
+  p.apple_user_id = q.Text(7);
+  p.apple_user_email = q.Text(8);
+  p.referrer = q.Text(9);
+  p.coin = q.Int(10);
+  p.prop = q.Int(11);
+  p.energy = q.Int(12);
+  p.energy_ts = q.Int64(13);
+  p.success_number = q.Int(14);
+  p.failed_number = q.Int(15);
+  p.best_record = q.Int(16);
+  p.dan = q.Int(17);
+  p.star = q.Int(18);
+  p.teaser_level = q.Int(19);
+  p.gift_day = q.Int64(20);
+  p.gift_progress = q.Int(21);
+  p.gift_opened = q.Int(22);
+  p.sign_date = q.Int64(23);
+  p.sign_day = q.Int(24);
+  return p;
+}
+
+}  // namespace
+
+class SqliteTx : public StoreTx {
+ public:
+  SqliteTx(SqliteStore& store, SqliteConnection* connection, bool write) : store_(store), c_(connection) {
+    try {
+      c_->Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (...) {
+      store_.Release(c_);
+      throw;
+    }
+  }
+  ~SqliteTx() override {
+    if (!done_) {
+      try {
+        c_->Exec("ROLLBACK");
+      } catch (...) {
+        // The connection rolls back by itself when the transaction could not even be kept.
+      }
+    }
+    store_.Release(c_);
+  }
+
+  void Commit() override {
+    assert(!done_ && "Commit called twice");
+    c_->Exec("COMMIT");
+    done_ = true;
+  }
+
+  std::optional<int> FindUserByDevice(std::string_view device_id) override {
+    Query q(*c_, "SELECT id FROM users WHERE device_id = ?");
+    q.Bind(1, device_id);
+    if (!q.Step()) return std::nullopt;
+    return q.Int(0);
+  }
+
+  std::optional<AuthRow> FindUserByTokenHash(std::string_view token_hash) override {
+    Query q(*c_, "SELECT id, device_id FROM users WHERE token_hash = ?");
+    q.BindBlob(1, token_hash);
+    if (!q.Step()) return std::nullopt;
+    return AuthRow{q.Int(0), q.Text(1)};
+  }
+
+  int CreateUser(const PlayerRow& p, std::string_view token_hash) override {
+    Query q(*c_,
+            "INSERT INTO users (device_id, token_hash, created_at, user_name, coin, prop, energy, energy_ts, dan, star) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.Bind(1, p.device_id).BindBlob(2, token_hash).Bind(3, p.created_at).Bind(4, p.user_name).Bind(5, p.coin);
+    q.Bind(6, p.prop).Bind(7, p.energy).Bind(8, p.energy_ts).Bind(9, p.dan).Bind(10, p.star);
+    q.Run();
+    return static_cast<int>(sqlite3_last_insert_rowid(c_->db()));
+  }
+
+  void SetTokenHash(int user_id, std::string_view token_hash) override {
+    Query q(*c_, "UPDATE users SET token_hash = ? WHERE id = ?");
+    q.BindBlob(1, token_hash).Bind(2, user_id);
+    q.Run();
+  }
+
+  std::optional<PlayerRow> LoadPlayer(int user_id) override {
+    static const std::string sql = std::string("SELECT ") + kPlayerColumns + " FROM users WHERE id = ?";
+    Query q(*c_, sql.c_str());
+    q.Bind(1, user_id);
+    if (!q.Step()) return std::nullopt;
+    return ReadPlayer(q);
+  }
+
+  void SavePlayer(const PlayerRow& p) override {
+    Query q(*c_,
+            "UPDATE users SET user_name = ?, avatar = ?, facebook_id = ?, facebook_email = ?, apple_user_id = ?, "
+            "apple_user_email = ?, referrer = ?, coin = ?, prop = ?, energy = ?, energy_ts = ?, success_number = ?, "
+            "failed_number = ?, best_record = ?, dan = ?, star = ?, teaser_level = ?, gift_day = ?, "
+            "gift_progress = ?, gift_opened = ?, sign_date = ?, sign_day = ? WHERE id = ?");
+    q.Bind(1, p.user_name).Bind(2, p.avatar).Bind(3, p.facebook_id).Bind(4, p.facebook_email);
+    q.Bind(5, p.apple_user_id).Bind(6, p.apple_user_email).Bind(7, p.referrer).Bind(8, p.coin).Bind(9, p.prop);
+    q.Bind(10, p.energy).Bind(11, p.energy_ts).Bind(12, p.success_number).Bind(13, p.failed_number);
+    q.Bind(14, p.best_record).Bind(15, p.dan).Bind(16, p.star).Bind(17, p.teaser_level).Bind(18, p.gift_day);
+    q.Bind(19, p.gift_progress).Bind(20, p.gift_opened).Bind(21, p.sign_date).Bind(22, p.sign_day);
+    q.Bind(23, p.user_id);
+    if (q.Run() != 1) throw StoreError("SavePlayer: no user " + std::to_string(p.user_id));
+  }
+
+  int GetCounter(int user_id, std::string_view name, std::int64_t day) override {
+    Query q(*c_, "SELECT value FROM counters WHERE user_id = ? AND name = ? AND day = ?");
+    q.Bind(1, user_id).Bind(2, name).Bind(3, day);
+    return q.Step() ? q.Int(0) : 0;
+  }
+
+  void SetCounter(int user_id, std::string_view name, std::int64_t day, int value) override {
+    Query q(*c_,
+            "INSERT INTO counters (user_id, name, day, value) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (user_id, name, day) DO UPDATE SET value = excluded.value");
+    q.Bind(1, user_id).Bind(2, name).Bind(3, day).Bind(4, value);
+    q.Run();
+  }
+
+  std::optional<QuizRunRow> LoadQuizRun(int user_id) override {
+    Query q(*c_,
+            "SELECT question_id, state, result_type, question_coin, ad_multiple, right_count, asked, started_at "
+            "FROM quiz_runs WHERE user_id = ?");
+    q.Bind(1, user_id);
+    if (!q.Step()) return std::nullopt;
+    QuizRunRow r;
+    r.user_id = user_id;
+    r.question_id = q.Int(0);
+    r.state = q.Int(1);
+    r.result_type = q.Int(2);
+    r.question_coin = q.Int(3);
+    r.ad_multiple = q.Int(4);
+    r.right_count = q.Int(5);
+    r.asked = q.Text(6);
+    r.started_at = q.Int64(7);
+    return r;
+  }
+
+  void SaveQuizRun(const QuizRunRow& r) override {
+    Query q(*c_,
+            "INSERT OR REPLACE INTO quiz_runs (user_id, question_id, state, result_type, question_coin, ad_multiple, "
+            "right_count, asked, started_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.Bind(1, r.user_id).Bind(2, r.question_id).Bind(3, r.state).Bind(4, r.result_type).Bind(5, r.question_coin);
+    q.Bind(6, r.ad_multiple).Bind(7, r.right_count).Bind(8, r.asked).Bind(9, r.started_at);
+    q.Run();
+  }
+
+  void DeleteQuizRun(int user_id) override {
+    Query q(*c_, "DELETE FROM quiz_runs WHERE user_id = ?");
+    q.Bind(1, user_id);
+    q.Run();
+  }
+
+  void InsertSlotPrize(const SlotPrizeRow& p) override {
+    Query q(*c_,
+            "INSERT INTO slot_prizes (rand_string, user_id, box_index, spin_type, reward_type, reward, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    q.Bind(1, p.rand_string).Bind(2, p.user_id).Bind(3, p.box_index).Bind(4, p.spin_type);
+    q.Bind(5, p.reward_type).Bind(6, p.reward).Bind(7, p.created_at);
+    q.Run();
+  }
+
+  std::optional<SlotPrizeRow> LoadSlotPrize(std::string_view rand_string) override {
+    Query q(*c_,
+            "SELECT user_id, box_index, spin_type, reward_type, reward, created_at, claimed_at FROM slot_prizes "
+            "WHERE rand_string = ?");
+    q.Bind(1, rand_string);
+    if (!q.Step()) return std::nullopt;
+    SlotPrizeRow p;
+    p.rand_string = std::string(rand_string);
+    p.user_id = q.Int(0);
+    p.box_index = q.Int(1);
+    p.spin_type = q.Int(2);
+    p.reward_type = q.Int(3);
+    p.reward = q.Int(4);
+    p.created_at = q.Int64(5);
+    p.claimed_at = q.Int64(6);
+    return p;
+  }
+
+  bool MarkSlotPrizeClaimed(std::string_view rand_string, std::int64_t now) override {
+    Query q(*c_, "UPDATE slot_prizes SET claimed_at = ? WHERE rand_string = ? AND claimed_at = 0");
+    q.Bind(1, now).Bind(2, rand_string);
+    return q.Run() == 1;
+  }
+
+  bool InsertOfferTask(const OfferTaskRow& t) override {
+    Query q(*c_,
+            "INSERT INTO offer_tasks (platform_id, transaction_id, user_id, amount, created_at) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT (platform_id, transaction_id) DO NOTHING");
+    q.Bind(1, t.platform_id).Bind(2, t.transaction_id).Bind(3, t.user_id).Bind(4, t.amount).Bind(5, t.created_at);
+    return q.Run() == 1;
+  }
+
+  std::vector<OfferTaskRow> PendingOfferTasks(int user_id) override {
+    Query q(*c_,
+            "SELECT platform_id, transaction_id, amount, created_at FROM offer_tasks WHERE user_id = ? AND "
+            "claimed_at = 0 ORDER BY created_at, transaction_id");
+    q.Bind(1, user_id);
+    std::vector<OfferTaskRow> tasks;
+    while (q.Step()) tasks.push_back({q.Int(0), q.Text(1), user_id, q.Int(2), q.Int64(3), 0});
+    return tasks;
+  }
+
+  bool MarkOfferTaskClaimed(int platform_id, std::string_view transaction_id, int user_id, std::int64_t now) override {
+    Query q(*c_,
+            "UPDATE offer_tasks SET claimed_at = ? WHERE platform_id = ? AND transaction_id = ? AND user_id = ? AND "
+            "claimed_at = 0");
+    q.Bind(1, now).Bind(2, platform_id).Bind(3, transaction_id).Bind(4, user_id);
+    return q.Run() == 1;
+  }
+
+  std::optional<OfferTaskRow> LoadOfferTask(int platform_id, std::string_view transaction_id) override {
+    Query q(*c_,
+            "SELECT user_id, amount, created_at, claimed_at FROM offer_tasks WHERE platform_id = ? AND "
+            "transaction_id = ?");
+    q.Bind(1, platform_id).Bind(2, transaction_id);
+    if (!q.Step()) return std::nullopt;
+    return OfferTaskRow{platform_id, std::string(transaction_id), q.Int(0), q.Int(1), q.Int64(2), q.Int64(3)};
+  }
+
+  void InsertMessage(const MessageRow& m) override {
+    Query q(*c_,
+            "INSERT INTO messages (user_id, subject, content, scenario_id, time_stamps, is_read) VALUES (?, ?, ?, ?, ?, ?)");
+    q.Bind(1, m.user_id).Bind(2, m.subject).Bind(3, m.content).Bind(4, m.scenario_id).Bind(5, m.time_stamps);
+    q.Bind(6, m.is_read ? 1 : 0);
+    q.Run();
+  }
+
+  std::vector<MessageRow> ListMessages(int user_id, int offset, int limit) override {
+    Query q(*c_,
+            "SELECT id, subject, content, scenario_id, time_stamps, is_read FROM messages WHERE user_id = ? "
+            "ORDER BY id DESC LIMIT ? OFFSET ?");
+    q.Bind(1, user_id).Bind(2, limit).Bind(3, offset);
+    std::vector<MessageRow> list;
+    while (q.Step()) list.push_back({q.Int64(0), user_id, q.Text(1), q.Text(2), q.Int(3), q.Int64(4), q.Int(5) != 0});
+    return list;
+  }
+
+  int CountUnreadMessages(int user_id) override {
+    Query q(*c_, "SELECT COUNT(*) FROM messages WHERE user_id = ? AND is_read = 0");
+    q.Bind(1, user_id);
+    q.Step();
+    return q.Int(0);
+  }
+
+  void MarkMessagesRead(int user_id) override {
+    Query q(*c_, "UPDATE messages SET is_read = 1 WHERE user_id = ? AND is_read = 0");
+    q.Bind(1, user_id);
+    q.Run();
+  }
+
+  bool InsertSignClaim(int user_id, std::int64_t day, int cycle_day, std::int64_t now) override {
+    Query q(*c_,
+            "INSERT INTO sign_claims (user_id, day, cycle_day, claimed_at) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (user_id, day) DO NOTHING");
+    q.Bind(1, user_id).Bind(2, day).Bind(3, cycle_day).Bind(4, now);
+    return q.Run() == 1;
+  }
+
+  std::vector<RankRow> TopPlayers(int limit) override {
+    Query q(*c_, "SELECT id, user_name, avatar, dan, star FROM users ORDER BY dan DESC, star DESC, id ASC LIMIT ?");
+    q.Bind(1, limit);
+    std::vector<RankRow> rows;
+    while (q.Step()) rows.push_back({q.Int(0), q.Text(1), q.Text(2), q.Int(3), q.Int(4)});
+    return rows;
+  }
+
+  int PlayersAhead(int dan, int star, int user_id) override {
+    Query q(*c_,
+            "SELECT COUNT(*) FROM users WHERE dan > ?1 OR (dan = ?1 AND star > ?2) OR (dan = ?1 AND star = ?2 AND id < ?3)");
+    q.Bind(1, dan).Bind(2, star).Bind(3, user_id);
+    q.Step();
+    return q.Int(0);
+  }
+
+  void InsertPurchase(int user_id, std::string_view product_id, int cost, std::int64_t now) override {
+    Query q(*c_, "INSERT INTO purchases (user_id, product_id, cost, created_at) VALUES (?, ?, ?, ?)");
+    q.Bind(1, user_id).Bind(2, product_id).Bind(3, cost).Bind(4, now);
+    q.Run();
+  }
+
+ private:
+  SqliteStore& store_;
+  SqliteConnection* c_;
+  bool done_ = false;
+};
+
+SqliteStore::SqliteStore(Options options) : options_(std::move(options)) {
+  if (options_.path.empty() || options_.path == ":memory:") throw StoreError("SqliteStore needs a database file");
+  const int count = std::max(1, options_.connections);
+  for (int i = 0; i < count; ++i) {
+    all_.push_back(std::make_unique<SqliteConnection>(options_.path, options_));
+    free_.push_back(all_.back().get());
+  }
+  // Migrate on the first connection, under the write lock, so two processes starting at once
+  // cannot both apply a step.
+  SqliteConnection& c = *all_.front();
+  c.Exec("BEGIN IMMEDIATE");
+  try {
+    int version = 0;
+    {
+      Query q(c, "PRAGMA user_version");
+      if (q.Step()) version = q.Int(0);
+    }
+    if (version > static_cast<int>(kSqliteMigrations.size()))
+      throw StoreError("the database was written by a newer server (schema " + std::to_string(version) + ")");
+    for (int step = version; step < static_cast<int>(kSqliteMigrations.size()); ++step) {
+      c.Exec(kSqliteMigrations[static_cast<std::size_t>(step)]);
+      c.Exec(("PRAGMA user_version = " + std::to_string(step + 1)).c_str());
+    }
+    c.Exec("COMMIT");
+    schemaVersion_ = static_cast<int>(kSqliteMigrations.size());
+  } catch (...) {
+    c.Exec("ROLLBACK");
+    throw;
+  }
+}
+
+SqliteStore::~SqliteStore() = default;
+
+SqliteConnection* SqliteStore::Acquire() {
+  std::unique_lock lock(mutex_);
+  available_.wait(lock, [this] { return !free_.empty(); });
+  SqliteConnection* connection = free_.back();
+  free_.pop_back();
+  return connection;
+}
+
+void SqliteStore::Release(SqliteConnection* connection) {
+  {
+    std::lock_guard lock(mutex_);
+    free_.push_back(connection);
+  }
+  available_.notify_one();
+}
+
+std::unique_ptr<StoreTx> SqliteStore::Begin(bool write) {
+  return std::make_unique<SqliteTx>(*this, Acquire(), write);
+}
+
+}  // namespace pellumo::server

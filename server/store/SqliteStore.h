@@ -1,0 +1,49 @@
+// The SQLite backend: one database file in WAL mode, a small pool of connections (one per
+// concurrent transaction), schema migrations by PRAGMA user_version.
+#pragma once
+
+#include "server/store/Store.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace pellumo::server {
+
+class SqliteConnection;
+
+class SqliteStore : public Store {
+ public:
+  struct Options {
+    std::string path;             // database file (":memory:" is refused: the pool needs a file)
+    int connections = 4;          // concurrent transactions
+    bool synchronous_full = false;  // FULL survives power loss; NORMAL (default) survives crashes
+    int busy_timeout_ms = 10000;  // how long a transaction waits for the write lock
+  };
+
+  // Opens (creating if needed) and migrates the database; throws StoreError on failure.
+  explicit SqliteStore(Options options);
+  ~SqliteStore() override;
+
+  std::unique_ptr<StoreTx> Begin(bool write) override;
+
+  // The schema version after migration.
+  int SchemaVersion() const { return schemaVersion_; }
+
+ private:
+  friend class SqliteTx;
+  SqliteConnection* Acquire();
+  void Release(SqliteConnection* connection);
+
+  Options options_;
+  std::vector<std::unique_ptr<SqliteConnection>> all_;
+  std::vector<SqliteConnection*> free_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+  int schemaVersion_ = 0;
+};
+
+}  // namespace pellumo::server

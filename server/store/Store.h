@@ -1,0 +1,86 @@
+// The storage interface of the game server. Command code works on a transaction (StoreTx) and
+// never sees SQL; SQLite is the default backend, and another backend (PostgreSQL) implements the
+// same two classes.
+//
+// Failures of the storage itself (disk full, corrupt file) throw StoreError; the command layer
+// turns them into the INTERNAL answer and nothing of the transaction is kept.
+#pragma once
+
+#include "server/store/StoreRows.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace pellumo::server {
+
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One transaction. Destroying it without Commit rolls everything back. A write transaction holds
+// the database's write lock from its start, so its reads cannot be changed under it by another
+// request: read, decide, write is safe inside one.
+class StoreTx {
+ public:
+  virtual ~StoreTx() = default;
+  virtual void Commit() = 0;
+
+  // Accounts.
+  virtual std::optional<int> FindUserByDevice(std::string_view device_id) = 0;
+  virtual std::optional<AuthRow> FindUserByTokenHash(std::string_view token_hash) = 0;
+  virtual int CreateUser(const PlayerRow& initial, std::string_view token_hash) = 0;  // returns the id
+  virtual void SetTokenHash(int user_id, std::string_view token_hash) = 0;
+  virtual std::optional<PlayerRow> LoadPlayer(int user_id) = 0;
+  virtual void SavePlayer(const PlayerRow& player) = 0;
+
+  // Per-player daily counters (ad rewards per key, ad-paid slot spins).
+  virtual int GetCounter(int user_id, std::string_view name, std::int64_t day) = 0;
+  virtual void SetCounter(int user_id, std::string_view name, std::int64_t day, int value) = 0;
+
+  // The quiz game in progress.
+  virtual std::optional<QuizRunRow> LoadQuizRun(int user_id) = 0;
+  virtual void SaveQuizRun(const QuizRunRow& run) = 0;
+  virtual void DeleteQuizRun(int user_id) = 0;
+
+  // Slot prizes, claimed once by their token.
+  virtual void InsertSlotPrize(const SlotPrizeRow& prize) = 0;
+  virtual std::optional<SlotPrizeRow> LoadSlotPrize(std::string_view rand_string) = 0;
+  // True when the prize was unclaimed and is now claimed.
+  virtual bool MarkSlotPrizeClaimed(std::string_view rand_string, std::int64_t now) = 0;
+
+  // Offer-wall tasks credited by the provider's postback.
+  virtual bool InsertOfferTask(const OfferTaskRow& task) = 0;  // false when already recorded
+  virtual std::vector<OfferTaskRow> PendingOfferTasks(int user_id) = 0;
+  // True when the task exists, belongs to `user_id`, was unclaimed and is now claimed.
+  virtual bool MarkOfferTaskClaimed(int platform_id, std::string_view transaction_id, int user_id,
+                                    std::int64_t now) = 0;
+  virtual std::optional<OfferTaskRow> LoadOfferTask(int platform_id, std::string_view transaction_id) = 0;
+
+  // Mail, newest first.
+  virtual void InsertMessage(const MessageRow& message) = 0;
+  virtual std::vector<MessageRow> ListMessages(int user_id, int offset, int limit) = 0;
+  virtual int CountUnreadMessages(int user_id) = 0;
+  virtual void MarkMessagesRead(int user_id) = 0;
+
+  // Sign-in claims: false when the player has already signed on `day`.
+  virtual bool InsertSignClaim(int user_id, std::int64_t day, int cycle_day, std::int64_t now) = 0;
+
+  // Leaderboard: players by dan, then stars, then the older account first.
+  virtual std::vector<RankRow> TopPlayers(int limit) = 0;
+  virtual int PlayersAhead(int dan, int star, int user_id) = 0;
+
+  // Audit log of coin purchases.
+  virtual void InsertPurchase(int user_id, std::string_view product_id, int cost, std::int64_t now) = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // `write` = the transaction will change something (takes the write lock at once).
+  virtual std::unique_ptr<StoreTx> Begin(bool write) = 0;
+};
+
+}  // namespace pellumo::server

@@ -1,0 +1,95 @@
+// Rows of the game server's storage, as the command code sees them (backend-neutral).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pellumo::server {
+
+// A player's account and balances. Days are day numbers of the server calendar (see GameClock).
+struct PlayerRow {
+  int user_id = 0;
+  std::string device_id;
+  std::int64_t created_at = 0;
+  std::string user_name;
+  std::string avatar;
+  std::int64_t facebook_id = 0;
+  std::string facebook_email;
+  std::string apple_user_id;
+  std::string apple_user_email;
+  std::string referrer;
+  int coin = 0;
+  int prop = 0;               // lanterns
+  int energy = 0;
+  std::int64_t energy_ts = 0; // regeneration is counted from this time while below the cap
+  int success_number = 0;
+  int failed_number = 0;
+  int best_record = 0;        // most right answers in one quiz game
+  int dan = 1;
+  int star = 0;
+  int teaser_level = 0;
+  std::int64_t gift_day = 0;  // day the gift progress belongs to
+  int gift_progress = 0;
+  int gift_opened = 0;        // bit i set: gift box i's free spin was used on gift_day
+  std::int64_t sign_date = -1;  // day of the last sign-in, -1 = never
+  int sign_day = 0;           // cycle day (1 to 7) of the last sign-in
+};
+
+struct AuthRow {
+  int user_id = 0;
+  std::string device_id;
+};
+
+// The quiz game in progress (at most one per player).
+struct QuizRunRow {
+  int user_id = 0;
+  int question_id = 0;      // the current question
+  int state = 0;            // 0 = asked, waiting for the verdict; 1 = judged, waiting for the claim
+  int result_type = 0;
+  int question_coin = 0;
+  int ad_multiple = 0;
+  int right_count = 0;      // right answers in this game, the current one included once judged
+  std::string asked;        // ids asked in this game, comma-separated
+  std::int64_t started_at = 0;
+};
+
+struct SlotPrizeRow {
+  std::string rand_string;
+  int user_id = 0;
+  int box_index = 0;
+  int spin_type = 0;
+  int reward_type = 0;
+  int reward = 0;
+  std::int64_t created_at = 0;
+  std::int64_t claimed_at = 0;  // 0 = not claimed
+};
+
+struct OfferTaskRow {
+  int platform_id = 1;
+  std::string transaction_id;
+  int user_id = 0;
+  int amount = 0;
+  std::int64_t created_at = 0;
+  std::int64_t claimed_at = 0;  // 0 = not claimed
+};
+
+struct MessageRow {
+  std::int64_t id = 0;
+  int user_id = 0;
+  std::string subject;
+  std::string content;
+  int scenario_id = 0;
+  std::int64_t time_stamps = 0;
+  bool is_read = false;
+};
+
+struct RankRow {
+  int user_id = 0;
+  std::string user_name;
+  std::string avatar;
+  int dan = 0;
+  int star = 0;
+};
+
+}  // namespace pellumo::server

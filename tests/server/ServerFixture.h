@@ -1,0 +1,104 @@
+// A game server on a loopback port with a temporary data directory, the small question fixture,
+// a clock the test moves, and players that speak the real protocol (enciphered bodies, token,
+// tk header).
+#pragma once
+
+#include "protocol/wire/BodyCipher.h"
+#include "protocol/wire/CmdEnum.h"
+#include "protocol/wire/WireRecord.h"
+#include "server/GameServer.h"
+#include "server/http/LoopbackClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace pellumo::server::test {
+
+using wire::CmdEnum;
+using wire::Json;
+
+// A clean temporary directory removed at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Keys of every test server (tests pass them in; no key file is involved).
+wire::KeySet TestKeys();
+
+// The rules the tests use: defaults, without a rate limit unless a test sets one.
+GameConfig TestConfig();
+
+class ServerFixture {
+ public:
+  explicit ServerFixture(GameConfig config = TestConfig());
+  ~ServerFixture();
+
+  GameServer& server() { return *server_; }
+  unsigned short port() const { return server_->port(); }
+  std::int64_t now() const { return now_; }
+  void Advance(std::int64_t seconds) { now_ += seconds; }
+
+  const wire::BodyCipher& cipher() const { return cipher_; }
+  const wire::TkSigner& signer() const { return signer_; }
+
+ private:
+  TempDir dir_;
+  std::atomic<std::int64_t> now_{1'750'000'000};  // a fixed start: 2025-06-15 15:06:40 UTC
+  wire::BodyCipher cipher_;
+  wire::TkSigner signer_;
+  std::unique_ptr<GameServer> server_;
+};
+
+// An answer: HTTP status and the parsed envelope.
+struct Answer {
+  int status = 0;
+  Json json;  // the envelope, or null when the body was not JSON
+  int code() const { return json.is_object() ? json.value("code", -999) : -999; }
+  const Json& data() const { return json.at("data"); }
+};
+
+class Player {
+ public:
+  // Registers `device_id` (a fresh one when empty) and remembers token and user id.
+  explicit Player(ServerFixture& fixture, std::string device_id = "");
+
+  int user_id() const { return userId_; }
+  const std::string& token() const { return token_; }
+  const std::string& device_id() const { return deviceId_; }
+
+  // Sends `fields` (the command's own fields; the SendForm fields are added first) and reads the answer.
+  Answer Call(CmdEnum cmd, const Json& fields = Json::object());
+  // Sends a raw body with the player's headers (for bodies that are broken on purpose).
+  Answer CallRaw(CmdEnum cmd, const std::string& body, const LoopbackClient::Headers& headers);
+  LoopbackClient::Headers Headers() const;
+
+  // The SendForm fields followed by `fields`, in that order.
+  Json Form(const Json& fields) const;
+
+  void set_token(std::string token) { token_ = std::move(token); }
+  void set_user_id(int id) { userId_ = id; }
+
+ private:
+  ServerFixture& fixture_;
+  LoopbackClient client_;
+  std::string deviceId_;
+  std::string token_;
+  int userId_ = 0;
+};
+
+// The keys of a JSON object, in order.
+std::vector<std::string> Keys(const Json& object);
+
+// A fresh device id.
+std::string NewDeviceId();
+
+}  // namespace pellumo::server::test
