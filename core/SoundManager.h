@@ -1,0 +1,11 @@
+#pragma once
+
+namespace pellumo {
+
+class SoundManager {
+ public:
+  static SoundManager& Instance();
+  void Setup();
+};
+
+}  // namespace pellumo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/CoreRegistration.h"
+#include "core/Main.h"
+#include "core/SingletonInstance.h"
+#include "engine/app/Engine.h"
+#include "engine/app/HeadlessRunner.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/template/Templates.h"
+
+namespace coretest {
+
+// A headless engine with the game's scene (Main, the background, the UI layer) on a virtual
+// clock of 1/60 s per frame. The first screen is not shown; tests show what they need.
+// Templates in tests/core/data/templates come before the game's own.
+class CoreFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pellumo::ResetSingletons();
+    pellumo::Main::hooks() = {};
+    pellumo::Main::hooks().showFirstScreen = [] {};
+    engine::Engine::Options o;
+    o.headless = true;
+    o.resourceRoots = {PELLUMO_TEST_DATA};
+    for (auto& r : engine::Resources::DefaultRoots()) o.resourceRoots.push_back(r);
+    auto made = engine::Engine::Create(o);
+    ASSERT_TRUE(made) << made.error().message;
+    engine_ = std::move(made).value();
+    pellumo::RegisterCoreComponents();
+    auto scene = engine_->templates().Instantiate("Scene/Main", engine_->scene().root());
+    ASSERT_TRUE(scene) << scene.error().message;
+    runner_ = std::make_unique<engine::HeadlessRunner>(*engine_);
+    runner_->RunFrames(1);  // Main's first frame: the managers set up
+  }
+  void TearDown() override {
+    runner_.reset();
+    engine_.reset();
+    pellumo::ResetSingletons();
+    pellumo::Main::hooks() = {};
+  }
+
+  void PressBack() {
+    engine::InputEvent e;
+    e.type = engine::InputEvent::Type::kKeyDown;
+    e.key = engine::Key::kEscape;
+    engine_->InjectEvent(e);
+    engine::InputEvent up = e;
+    up.type = engine::InputEvent::Type::kKeyUp;
+    runner_->RunFrames(1);
+    engine_->InjectEvent(up);
+  }
+  void RunSeconds(float s) { runner_->RunSeconds(s); }
+  void RunFrames(int n) { runner_->RunFrames(n); }
+
+  std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::HeadlessRunner> runner_;
+};
+
+}  // namespace coretest
