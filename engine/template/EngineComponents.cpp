@@ -1,3 +1,4 @@
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/RectMask.h"
@@ -12,6 +13,7 @@ void RegisterEngineComponents() {
   r.Register<Text>("Text");
   r.Register<RectMask>("RectMask");
   r.Register<CanvasGroup>("CanvasGroup");
+  r.Register<BoxCollider2D>("BoxCollider2D");
 }
 
 }  // namespace engine
