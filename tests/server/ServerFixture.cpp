@@ -70,6 +70,10 @@ Player::Player(ServerFixture& fixture, std::string device_id)
   }
 }
 
+Player::Player(ServerFixture& fixture, const Player& same)
+    : fixture_(fixture), client_("127.0.0.1", fixture.port()), deviceId_(same.deviceId_), token_(same.token_),
+      userId_(same.userId_) {}
+
 Json Player::Form(const Json& fields) const {
   Json form = Json::object();
   form["version_code"] = 6;

@@ -70,6 +70,8 @@ class Player {
  public:
   // Registers `device_id` (a fresh one when empty) and remembers token and user id.
   explicit Player(ServerFixture& fixture, std::string device_id = "");
+  // The same player (token, device, user id) on a connection of its own.
+  Player(ServerFixture& fixture, const Player& same);
 
   int user_id() const { return userId_; }
   const std::string& token() const { return token_; }

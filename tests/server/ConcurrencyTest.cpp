@@ -1,0 +1,95 @@
+// Fifty copies of one claim sent at the same moment, each on its own connection, pay exactly once.
+#include "ServerFixture.h"
+
+#include "server/api/Services.h"
+
+#include <latch>
+#include <thread>
+
+namespace pellumo::server::test {
+namespace {
+
+constexpr int kCopies = 50;
+
+// Sends `fields` to `cmd` from kCopies connections of `player` at once; returns the codes.
+std::vector<int> Burst(ServerFixture& fixture, const Player& player, CmdEnum cmd, const Json& fields) {
+  std::vector<std::unique_ptr<Player>> copies;
+  for (int i = 0; i < kCopies; ++i) copies.push_back(std::make_unique<Player>(fixture, player));
+  std::vector<int> codes(kCopies, -1);
+  std::latch go(kCopies);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCopies; ++i)
+    threads.emplace_back([&, i] {
+      go.arrive_and_wait();
+      codes[static_cast<std::size_t>(i)] = copies[static_cast<std::size_t>(i)]->Call(cmd, fields).code();
+    });
+  for (auto& thread : threads) thread.join();
+  return codes;
+}
+
+int Count(const std::vector<int>& codes, int code) { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
+
+class Concurrency : public ::testing::Test {
+ protected:
+  static GameConfig Config() {
+    GameConfig config = TestConfig();
+    config.server.threads = 8;
+    config.slot.ad_weights = {{1, 1}};  // every ad spin pays coins
+    config.ad_config.ad_reward.reward_count = 1;
+    return config;
+  }
+  ServerFixture fixture{Config()};
+  Player player{fixture};
+  int Coins() { return player.Call(CmdEnum::CONFIG).data()["coin"]; }
+};
+
+TEST_F(Concurrency, ASlotPrizeTokenPaysOnce) {
+  const Json prize = player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}).data()["reward_info"];
+  ASSERT_EQ(prize["reward_type"], 1);
+  const auto codes = Burst(fixture, player, CmdEnum::RECEIVE_SLOT_REWARD, {{"rand_string", prize["rand_string"]}, {"is_double", 1}});
+  EXPECT_EQ(Count(codes, 0), 1);
+  EXPECT_EQ(Count(codes, 9106), kCopies - 1);
+  EXPECT_EQ(Coins(), prize["reward"].get<int>() * 2);
+}
+
+TEST_F(Concurrency, ASignInDayPaysOnce) {
+  const auto codes = Burst(fixture, player, CmdEnum::SIGN_REWARD, {{"day", 1}, {"ad_mutiple", 1}});
+  EXPECT_EQ(Count(codes, 0), 1);
+  EXPECT_EQ(Count(codes, 9106), kCopies - 1);
+  const auto& day = fixture.server().config().sign.days[0];
+  EXPECT_EQ(Coins(), day.reward * day.ad_mutiple);
+}
+
+TEST_F(Concurrency, AQuizVerdictPaysOnce) {
+  const Json question = player.Call(CmdEnum::GAME_START).data()["question"];
+  const Json verdict =
+      player.Call(CmdEnum::BALANCE_QUIZ, {{"question_id", question["question_id"]}, {"choice_value", question["answer"]}}).data();
+  const auto codes = Burst(fixture, player, CmdEnum::NEW_RECEIVE_REWARD, {{"is_watch_ad", 1}});
+  EXPECT_EQ(Count(codes, 0), 1);
+  EXPECT_EQ(Count(codes, 9106), kCopies - 1);
+  EXPECT_EQ(Coins(), verdict["question_coin"].get<int>() * verdict["ad_multiple"].get<int>());
+}
+
+TEST_F(Concurrency, AnOfferWallTaskPaysOnceAndTheLastAdRewardOnce) {
+  const std::string message = std::to_string(player.user_id()) + ":t-1:500:1";
+  LoopbackClient client("127.0.0.1", fixture.port());
+  ASSERT_EQ(client
+                .Send("GET",
+                      "/offerwall/postback?user_id=" + std::to_string(player.user_id()) +
+                          "&transaction_id=t-1&amount=500&platform_id=1&sig=" +
+                          PostbackSignature(TestKeys().offerwall_secret, message),
+                      {}, "")
+                .status,
+            200);
+  auto codes = Burst(fixture, player, CmdEnum::OFFERWALLRECEIVE, {{"platform_id", 1}, {"transaction_id", "t-1"}});
+  EXPECT_EQ(Count(codes, 0), 1);
+  EXPECT_EQ(Count(codes, 9106), kCopies - 1);
+  EXPECT_EQ(Coins(), 500);
+
+  codes = Burst(fixture, player, CmdEnum::AD_BANNER_REWARD, {{"reward_key", "ad_reward"}});
+  EXPECT_EQ(Count(codes, 0), 1);
+  EXPECT_EQ(Count(codes, 9107), kCopies - 1);
+}
+
+}  // namespace
+}  // namespace pellumo::server::test

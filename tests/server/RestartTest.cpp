@@ -1,0 +1,195 @@
+// The standalone server killed with SIGKILL in the middle of a burst of writes comes back with
+// every write it acknowledged; stopped with SIGTERM it exits cleanly after answering.
+#include "ServerFixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace pellumo::server::test {
+namespace {
+
+// A pellumo-server child process on a free port.
+class ServerProcess {
+ public:
+  ServerProcess(const std::string& data, const std::string& config) {
+    int out[2];
+    if (::pipe(out) != 0) std::abort();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      const std::string binary = std::string(PELLUMO_BINARY_DIR) + "/server/pellumo-server";
+      const std::string questions = std::string(PELLUMO_TEST_DATA) + "/questions.json";
+      ::execl(binary.c_str(), binary.c_str(), "--port", "0", "--data", data.c_str(), "--config", config.c_str(),
+              "--questions", questions.c_str(), "--log-level", "off", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(out[0]);
+    const auto colon = line.rfind(':');
+    if (line.rfind("listening on http://", 0) == 0 && colon != std::string::npos)
+      port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+  }
+  ~ServerProcess() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  unsigned short port() const { return port_; }
+  void Signal(int signal) { ::kill(pid_, signal); }
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  unsigned short port_ = 0;
+  bool reaped_ = false;
+};
+
+struct Written {
+  std::string device;
+  std::string token;
+  int user_id = 0;
+  bool signed_in = false;
+};
+
+// A client of the child process speaking the protocol with the test keys.
+class ProcessClient {
+ public:
+  explicit ProcessClient(unsigned short port) : client_("127.0.0.1", port) {}
+  Json Call(const std::string& path, const Json& form, const std::string& token, const std::string& device) {
+    const auto response = client_.Send("POST", path, {{"Authorization", token}, {"tk", signer_.Sign(device)}},
+                                       cipher_.Encrypt(form.dump()));
+    if (!response.ok) return nullptr;
+    return Json::parse(response.body, nullptr, false);
+  }
+
+ private:
+  LoopbackClient client_;
+  wire::BodyCipher cipher_{TestKeys().body_key};
+  wire::TkSigner signer_{TestKeys().tk_key};
+};
+
+Json Form(int user, Json fields = Json::object()) {
+  Json form = {{"version_code", 6}, {"user_id", user}, {"time", 0}};
+  for (const auto& item : fields.items()) form[item.key()] = item.value();
+  return form;
+}
+
+std::string WriteConfig(const std::string& dir) {
+  Json config = {{"server", {{"rate_limit_per_second", 0}, {"threads", 4}}},
+                 {"keys",
+                  {{"body_key", wire::KeyToHex(TestKeys().body_key)},
+                   {"tk_key", wire::KeyToHex(TestKeys().tk_key)},
+                   {"offerwall_secret", wire::KeyToHex(TestKeys().offerwall_secret)}}}};
+  const std::string path = dir + "/config.json";
+  std::ofstream(path) << config.dump();
+  return path;
+}
+
+// Registers players and signs them in from several threads until the server stops answering.
+std::vector<Written> Burst(unsigned short port, std::atomic<bool>& stop) {
+  std::mutex mutex;
+  std::vector<Written> written;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&, t] {
+      ProcessClient client(port);
+      for (int i = 0; !stop; ++i) {
+        Written w;
+        w.device = "burst-" + std::to_string(t) + "-" + std::to_string(i) + "-" + std::to_string(::getpid());
+        const Json reg = client.Call("/user/register", Form(0, {{"device_id", w.device}}), "", w.device);
+        if (!reg.is_object() || reg["code"] != 0) return;
+        w.token = reg["data"]["token"];
+        w.user_id = reg["data"]["user_id"];
+        const Json sign = client.Call("/game/signin/reward", Form(w.user_id, {{"day", 1}, {"ad_mutiple", 0}}), w.token, w.device);
+        w.signed_in = sign.is_object() && sign["code"] == 0;
+        std::lock_guard lock(mutex);
+        written.push_back(w);
+        if (!w.signed_in) return;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  return written;
+}
+
+void ExpectIntact(unsigned short port, const std::vector<Written>& written) {
+  ProcessClient client(port);
+  const int dayOne = GameConfig{}.sign.days[0].reward;
+  int checked = 0;
+  for (const auto& w : written) {
+    const Json config = client.Call("/game/config", Form(w.user_id), w.token, w.device);
+    ASSERT_TRUE(config.is_object());
+    ASSERT_EQ(config["code"], 0) << w.device << " lost its registration";
+    if (w.signed_in) {
+      EXPECT_EQ(config["data"]["coin"], dayOne) << w.device << " lost its sign-in";
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, static_cast<int>(written.size()));
+}
+
+TEST(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
+  TempDir dir;
+  const std::string config = WriteConfig(dir.path());
+  std::vector<Written> written;
+  {
+    ServerProcess server(dir.path() + "/data", config);
+    ASSERT_NE(server.port(), 0);
+    std::atomic<bool> stop{false};
+    std::thread killer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      server.Signal(SIGKILL);
+      stop = true;
+    });
+    written = Burst(server.port(), stop);
+    killer.join();
+    EXPECT_TRUE(WIFSIGNALED(server.Wait()));
+  }
+  ASSERT_GT(written.size(), 20u) << "the burst wrote too little to mean anything";
+  ::testing::Test::RecordProperty("acknowledged_registrations", static_cast<int>(written.size()));
+  ServerProcess again(dir.path() + "/data", config);
+  ASSERT_NE(again.port(), 0);
+  ExpectIntact(again.port(), written);
+}
+
+TEST(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
+  TempDir dir;
+  const std::string config = WriteConfig(dir.path());
+  std::vector<Written> written;
+  {
+    ServerProcess server(dir.path() + "/data", config);
+    ASSERT_NE(server.port(), 0);
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      server.Signal(SIGTERM);
+      stop = true;
+    });
+    written = Burst(server.port(), stop);
+    stopper.join();
+    const int status = server.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  ServerProcess again(dir.path() + "/data", config);
+  ExpectIntact(again.port(), written);
+}
+
+}  // namespace
+}  // namespace pellumo::server::test
