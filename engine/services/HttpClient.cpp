@@ -159,6 +159,10 @@ HttpClient::~HttpClient() {
   curl_multi_cleanup(impl_->multi);
 }
 
+void HttpClient::SetOptions(Options options) { impl_->options = std::move(options); }
+
+const HttpClient::Options& HttpClient::options() const { return impl_->options; }
+
 HttpTransfer HttpClient::Send(HttpRequest request, HttpTransfer::Callback onDone) {
   auto state = std::make_shared<HttpTransfer::State>();
   if (onDone) state->callbacks.push_back(std::move(onDone));

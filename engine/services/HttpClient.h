@@ -39,6 +39,10 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
+  // Replaces the options for transfers sent from now on (those in flight keep theirs).
+  void SetOptions(Options options);
+  const Options& options() const;
+
   // Starts `request`; `onDone` (may be empty) runs from a later Poll() with the response.
   // A request that cannot even be started (bad header, unsupported scheme) completes with
   // a network error at the next Poll(), like any other failure.

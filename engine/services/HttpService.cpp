@@ -1,0 +1,11 @@
+#include "engine/services/HttpService.h"
+
+namespace engine {
+
+HttpService::HttpService(Engine& engine) : engine_(engine) {
+  hook_ = engine_.loop().Add(FrameStage::kServices, [this] { client_.Poll(); });
+}
+
+HttpService::~HttpService() { engine_.loop().Remove(hook_); }
+
+}  // namespace engine
