@@ -317,6 +317,15 @@ void Templates::ApplyOverrides(const json& list, Node& root, TemplateBuild& buil
       node->SetActive(o["active"].get<bool>());
     }
     if (o.contains("rect")) ApplyRect(o["rect"], *node, build, opath + ".rect");
+    if (o.contains("children")) {
+      // New children for a node inside the nested template (a dialog's body, say).
+      const json& children = o["children"];
+      if (!children.is_array()) return build.Fail(opath + ".children", "expected an array of nodes");
+      for (size_t c = 0; c < children.size() && !build.failed(); ++c) {
+        auto child = BuildNode(children[c], build, opath + ".children[" + std::to_string(c) + "]", 0);
+        if (child) node->AddChild(std::move(child));
+      }
+    }
     if (!o.contains("type")) continue;
     if (!o["type"].is_string()) return build.Fail(opath + ".type", "expected a component type name");
     std::string type = o["type"].get<std::string>();
@@ -335,6 +344,7 @@ void Templates::ApplyOverrides(const json& list, Node& root, TemplateBuild& buil
     fields.erase("path");
     fields.erase("active");
     fields.erase("rect");
+    fields.erase("children");
     FieldReader reader(fields, build, opath);
     existing->Deserialize(reader);
     for (auto& key : reader.UnusedKeys()) return build.Fail(opath, "unknown field \"" + key + "\" for " + type);

@@ -1,0 +1,59 @@
+// Event bus cost: a dispatch to N listeners, and the heap allocations per dispatch in steady
+// state (the pooled event records should make it zero).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "core/EventDispatcher.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Counting every allocation of the process: the benchmark reads the count around its loop.
+// (These replace the global operators, so malloc/free pair up; g++ cannot see that.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Listener {
+  long sum = 0;
+  void On(const pellumo::BaseEvent& e) {
+    if (const int* v = e.Get<int>()) sum += *v;
+  }
+};
+
+void BM_Dispatch(benchmark::State& state) {
+  const int listeners = static_cast<int>(state.range(0));
+  pellumo::EventDispatcher dispatcher;
+  std::vector<Listener> objects(static_cast<size_t>(listeners));
+  for (auto& l : objects)
+    dispatcher.AddEventListener(pellumo::EventType::DRAGING, pellumo::EventListener::Of(&l, &Listener::On));
+  dispatcher.DispatchEvent(pellumo::EventType::DRAGING, 1);  // warm the pool
+  long before = g_allocations.load();
+  int i = 0;
+  for (auto _ : state) dispatcher.DispatchEvent(pellumo::EventType::DRAGING, ++i);
+  long allocations = g_allocations.load() - before;
+  state.counters["allocs_per_dispatch"] =
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+  state.counters["ns_per_listener"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * listeners, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  long total = 0;
+  for (auto& l : objects) total += l.sum;
+  benchmark::DoNotOptimize(total);
+}
+BENCHMARK(BM_Dispatch)->Arg(1)->Arg(10)->Arg(100);
+
+}  // namespace
+
+BENCHMARK_MAIN();
