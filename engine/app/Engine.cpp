@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/input/EventSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SceneRenderer.h"
@@ -44,6 +45,8 @@ Result<std::unique_ptr<Engine>> Engine::Create(const Options& options) {
   float pixels = std::ceil(engine->platform_->dpi() / 80.0f);
   float scale = engine->CanvasToScreen().a;
   engine->dragThreshold_ = scale > 0 ? pixels / scale : pixels;
+  // Pointer routing runs from the first frame, whether or not anything has asked for it yet.
+  engine->System<EventSystem>();
   return engine;
 }
 

@@ -1,12 +1,28 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
+
 namespace engine {
+
+Touch* Input::FindTouch(int pointerId) {
+  for (Touch& t : touches_)
+    if (t.pointerId == pointerId && t.phase != TouchPhase::kEnded) return &t;
+  return nullptr;
+}
 
 void Input::BeginFrame(std::vector<InputEvent> events) {
   events_ = std::move(events);
   down_.clear();
   up_.clear();
   typed_.clear();
+  // Touches lifted last frame go; the rest start this frame standing still.
+  touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                [](const Touch& t) { return t.phase == TouchPhase::kEnded; }),
+                 touches_.end());
+  for (Touch& t : touches_) {
+    t.phase = TouchPhase::kStationary;
+    t.deltaPosition = {};
+  }
   for (const InputEvent& e : events_) {
     switch (e.type) {
       case InputEvent::Type::kKeyDown:
@@ -22,6 +38,37 @@ void Input::BeginFrame(std::vector<InputEvent> events) {
         break;
       case InputEvent::Type::kQuit:
         quit_ = true;
+        break;
+      case InputEvent::Type::kPointerDown: {
+        pointerPosition_ = e.position;
+        if (e.button != 0) break;
+        Touch* t = FindTouch(e.pointerId);
+        if (!t) {
+          touches_.push_back({});
+          t = &touches_.back();
+        }
+        *t = Touch{e.pointerId, e.position, {}, e.position, TouchPhase::kBegan};
+        break;
+      }
+      case InputEvent::Type::kPointerMove:
+        pointerPosition_ = e.position;
+        if (Touch* t = FindTouch(e.pointerId)) {
+          t->deltaPosition += e.position - t->position;
+          t->position = e.position;
+          if (t->phase != TouchPhase::kBegan) t->phase = TouchPhase::kMoved;
+        }
+        break;
+      case InputEvent::Type::kPointerUp:
+        pointerPosition_ = e.position;
+        if (e.button != 0) break;
+        if (Touch* t = FindTouch(e.pointerId)) {
+          t->deltaPosition += e.position - t->position;
+          t->position = e.position;
+          t->phase = TouchPhase::kEnded;
+        }
+        break;
+      case InputEvent::Type::kAcceleration:
+        acceleration_ = {e.ax, e.ay, e.az};
         break;
       default:
         break;

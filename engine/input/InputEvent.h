@@ -21,8 +21,13 @@ enum class Key {
   kDown,
   kHome,
   kEnd,
+  kControl,    // either Ctrl key (the desktop pinch stand-in holds it)
   kCharacter,
 };
+
+// Pointer ids from here up belong to the desktop stand-ins (a second finger, the pinch pair); the
+// platform numbers real fingers from 1 and below this.
+constexpr int kStandInPointerBase = 100;
 
 // One input event from the platform, with positions already in canvas units (origin at the
 // canvas centre, y up).
@@ -39,9 +44,11 @@ struct InputEvent {
     kQuit,
   };
   Type type = Type::kPointerMove;
-  // Mouse: 0. Touches: 1 + the finger's index as the platform reports it.
+  // Mouse: 0. Touches: 1 + the finger's index as the platform reports it. The desktop stand-ins
+  // use ids from kStandInPointerBase up (see DesktopStandIns).
   int pointerId = 0;
-  // Mouse buttons: 0 left, 1 middle, 2 right.
+  // Mouse buttons: 0 left, 1 middle, 2 right. Touches are always 0. Only button 0 is a pointer
+  // press; the desktop stand-ins turn the right button into a second finger.
   int button = 0;
   Vec2 position;
   Vec2 wheel;               // wheel steps, y positive away from the user
@@ -51,7 +58,9 @@ struct InputEvent {
   bool control = false;
   bool repeat = false;
   std::string text;         // kTextInput: UTF-8 typed text
-  float ax = 0, ay = 0, az = 0;  // kAcceleration: in units of g
+  // kAcceleration: in units of g, axes as a phone held upright reports them (x right, y up,
+  // z out of the screen); at rest upright y is -1, lying face up z is -1.
+  float ax = 0, ay = 0, az = 0;
 };
 
 }  // namespace engine

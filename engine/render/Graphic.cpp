@@ -11,9 +11,10 @@ void Graphic::Deserialize(FieldReader& reader) {
 }
 
 Colorf Graphic::EffectiveColor() const {
-  if (!gray_) return color_;
-  float l = 0.299f * color_.r + 0.587f * color_.g + 0.114f * color_.b;
-  return {l, l, l, color_.a};
+  Colorf c = color_ * stateTint_;
+  if (!gray_) return c;
+  float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  return {l, l, l, c.a};
 }
 
 }  // namespace engine

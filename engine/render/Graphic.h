@@ -19,6 +19,11 @@ class Graphic : public Component {
   void SetRaycastTarget(bool on) { raycastTarget_ = on; }
   bool gray() const { return gray_; }
   void SetGray(bool gray) { gray_ = gray; }
+  // A multiplier on top of color(), owned by the control that uses this graphic for its looks
+  // (a button's pressed and disabled tints), so the control and game code setting the colour
+  // do not overwrite each other. White by default.
+  Colorf stateTint() const { return stateTint_; }
+  void SetStateTint(Colorf tint) { stateTint_ = tint; }
 
   // Draws the graphic over the node's rectangle. `localToWorld` is the node's transform.
   virtual void Draw(DrawContext& context, const Affine& localToWorld) = 0;
@@ -26,11 +31,12 @@ class Graphic : public Component {
   void Deserialize(FieldReader& reader) override;
 
  protected:
-  // The tint as drawn: grey when the grey look is on.
+  // The tint as drawn: colour times state tint, grey when the grey look is on.
   Colorf EffectiveColor() const;
 
  private:
   Colorf color_ = Colorf::White();
+  Colorf stateTint_ = Colorf::White();
   bool raycastTarget_ = true;
   bool gray_ = false;
 };

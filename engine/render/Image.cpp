@@ -76,7 +76,7 @@ void Image::Draw(DrawContext& context, const Affine& localToWorld) {
   std::shared_ptr<Sprite> sprite = sprite_;
   if (sprite && gray()) {
     sprite = context.resources().GetGraySprite(sprite);
-    color = Graphic::color();  // the picture itself is grey; keep the tint's alpha and hue
+    color = Graphic::color() * stateTint();  // the picture itself is grey; keep the tint's alpha and hue
     float l = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b;
     color = {l, l, l, color.a};
   }

@@ -4,6 +4,9 @@
 #include "engine/render/RectMask.h"
 #include "engine/render/Text.h"
 #include "engine/template/ComponentRegistry.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Slider.h"
+#include "engine/widgets/Toggle.h"
 
 namespace engine {
 
@@ -14,6 +17,9 @@ void RegisterEngineComponents() {
   r.Register<RectMask>("RectMask");
   r.Register<CanvasGroup>("CanvasGroup");
   r.Register<BoxCollider2D>("BoxCollider2D");
+  r.Register<Button>("Button");
+  r.Register<Toggle>("Toggle");
+  r.Register<Slider>("Slider");
 }
 
 }  // namespace engine
