@@ -151,6 +151,9 @@ PlayerRow ReadPlayer(const Query& q) {
 class SqliteTx : public StoreTx {
  public:
   SqliteTx(SqliteStore& store, SqliteConnection* connection, bool write) : store_(store), c_(connection) {
+    // Writers of this process queue on a mutex rather than on SQLite's busy handler, which
+    // sleeps in steps of up to 100 ms; the busy timeout still covers other processes.
+    if (write) writeLock_ = std::unique_lock(store_.writeMutex_);
     try {
       c_->Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
     } catch (...) {
@@ -408,6 +411,7 @@ class SqliteTx : public StoreTx {
  private:
   SqliteStore& store_;
   SqliteConnection* c_;
+  std::unique_lock<std::mutex> writeLock_;
   bool done_ = false;
 };
 

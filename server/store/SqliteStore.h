@@ -43,6 +43,7 @@ class SqliteStore : public Store {
   std::vector<SqliteConnection*> free_;
   std::mutex mutex_;
   std::condition_variable available_;
+  std::mutex writeMutex_;  // held by the write transaction in progress
   int schemaVersion_ = 0;
 };
 

@@ -1,0 +1,238 @@
+// Load generator for the game server: N concurrent keep-alive connections over loopback, each
+// sending real enciphered commands as fast as answers come back, for a fixed time per scenario.
+// Prints requests per second and p50/p99 latency for:
+//   trivial      the same HTTP transport with a handler that answers a fixed envelope (the ceiling)
+//   COMMON_CONFIG  decipher + parse + envelope, no database
+//   CONFIG       token check + read transaction + ConfigData
+//   BALANCE_QUIZ a quiz verdict (write transaction); each connection alternates it with
+//                NEW_RECEIVE_REWARD to get the next question; latency is BALANCE_QUIZ's alone,
+//                req/s counts both commands
+//
+// usage: server_load [--connections N] [--seconds S] [--threads T]
+#include "protocol/wire/BodyCipher.h"
+#include "server/GameServer.h"
+#include "server/http/HttpServer.h"
+#include "server/http/LoopbackClient.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace pellumo;
+using Json = wire::Json;
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+  std::string name;
+  double seconds = 0;
+  std::size_t requests = 0;
+  std::vector<double> latencies_us;
+  std::size_t errors = 0;
+};
+
+double Percentile(std::vector<double>& values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+  return values[index];
+}
+
+// One connection's work: a setup step, then `step` repeatedly; `step` returns the requests it
+// sent and appends the latencies it times.
+using Step = std::function<std::size_t(server::LoopbackClient&, std::vector<double>&, std::size_t& errors)>;
+using Setup = std::function<Step(server::LoopbackClient&, int connection)>;
+
+Figures Run(const std::string& name, unsigned short port, int connections, double seconds, const Setup& setup) {
+  Figures figures;
+  figures.name = name;
+  std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
+  std::vector<std::size_t> counts(static_cast<std::size_t>(connections), 0);
+  std::vector<std::size_t> errors(static_cast<std::size_t>(connections), 0);
+  std::latch ready(connections);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int c = 0; c < connections; ++c)
+    threads.emplace_back([&, c] {
+      server::LoopbackClient client("127.0.0.1", port);
+      Step step = setup(client, c);
+      ready.arrive_and_wait();
+      while (!stop) counts[static_cast<std::size_t>(c)] += step(client, latencies[static_cast<std::size_t>(c)], errors[static_cast<std::size_t>(c)]);
+    });
+  ready.wait();
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& thread : threads) thread.join();
+  figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  for (int c = 0; c < connections; ++c) {
+    figures.requests += counts[static_cast<std::size_t>(c)];
+    figures.errors += errors[static_cast<std::size_t>(c)];
+    auto& l = latencies[static_cast<std::size_t>(c)];
+    figures.latencies_us.insert(figures.latencies_us.end(), l.begin(), l.end());
+  }
+  return figures;
+}
+
+struct Keys {
+  wire::KeySet set;
+  wire::BodyCipher cipher;
+  wire::TkSigner signer;
+};
+
+Keys MakeKeys() {
+  wire::KeySet set{wire::RandomKey(), wire::RandomKey(), wire::RandomKey()};
+  return Keys{set, wire::BodyCipher(set.body_key), wire::TkSigner(set.tk_key)};
+}
+
+// Times one request; returns the parsed envelope (null on a transport failure).
+Json Timed(server::LoopbackClient& client, const std::string& path, const server::LoopbackClient::Headers& headers,
+           const std::string& body, std::vector<double>* latencies) {
+  const auto start = Clock::now();
+  const auto response = client.Send("POST", path, headers, body);
+  if (latencies) latencies->push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  if (!response.ok) return nullptr;
+  return Json::parse(response.body, nullptr, false);
+}
+
+struct Session {
+  std::string device;
+  std::string token;
+  int user_id = 0;
+  server::LoopbackClient::Headers headers;
+};
+
+Session Register(server::LoopbackClient& client, const Keys& keys, int connection) {
+  Session s;
+  s.device = "bench-" + std::to_string(connection) + "-" + std::to_string(::getpid());
+  const Json form = {{"version_code", 6}, {"user_id", 0}, {"time", 0}, {"device_id", s.device}, {"platform", 1}};
+  const Json answer = Timed(client, "/user/register", {{"tk", keys.signer.Sign(s.device)}}, keys.cipher.Encrypt(form.dump()), nullptr);
+  s.token = answer["data"]["token"];
+  s.user_id = answer["data"]["user_id"];
+  s.headers = {{"Authorization", s.token}, {"tk", keys.signer.Sign(s.device)}, {"cid", "pellumo"}, {"platform", "1"}};
+  return s;
+}
+
+Json Form(const Session& s, Json fields = Json::object()) {
+  Json form = {{"version_code", 6}, {"user_id", s.user_id}, {"time", 0}};
+  for (const auto& item : fields.items()) form[item.key()] = item.value();
+  return form;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int connections = 16;
+  double seconds = 3;
+  int threads = 4;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--connections") connections = std::atoi(argv[i + 1]);
+    if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
+    if (flag == "--threads") threads = std::atoi(argv[i + 1]);
+  }
+  const Keys keys = MakeKeys();
+  const auto dir = std::filesystem::temp_directory_path() / ("pellumo_bench_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+
+  // The ceiling: the same transport with a handler that does nothing.
+  server::HttpServer::Options httpOptions;
+  httpOptions.threads = threads;
+  server::HttpServer trivial(httpOptions, [](const server::HttpRequest&) {
+    return server::HttpResponse{200, "application/json", R"({"code":0,"error":"","data":{}})"};
+  });
+  std::string error;
+  if (!trivial.Start(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+
+  server::ServerOptions options;
+  options.data_dir = dir.string();
+  options.keys = keys.set;
+  options.log_level = server::LogLevel::OFF;
+  server::GameConfig config;
+  config.server.threads = threads;
+  config.server.rate_limit_per_second = 0;
+  config.player.start_energy = 1000;
+  options.config = config;
+  auto game = server::GameServer::Create(std::move(options), error);
+  if (!game || !game->Start(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+
+  std::vector<Figures> results;
+  const std::string bodyText = keys.cipher.Encrypt(R"({"version_code":6,"user_id":0,"time":0})");
+  results.push_back(Run("trivial", trivial.port(), connections, seconds, [&](server::LoopbackClient&, int) -> Step {
+    return [&](server::LoopbackClient& client, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+      const Json answer = Timed(client, "/trivial", {}, bodyText, &latencies);
+      if (!answer.is_object() || answer["code"] != 0) ++errors;
+      return 1;
+    };
+  }));
+
+  const std::string commonBody = keys.cipher.Encrypt(R"({"version_code":6,"user_id":0,"time":0,"pkg_ver":6,"app_id":5})");
+  results.push_back(Run("COMMON_CONFIG", game->port(), connections, seconds, [&](server::LoopbackClient&, int) -> Step {
+    return [&](server::LoopbackClient& client, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+      const Json answer = Timed(client, "/app/common/config", {}, commonBody, &latencies);
+      if (!answer.is_object() || answer["code"] != 0) ++errors;
+      return 1;
+    };
+  }));
+
+  results.push_back(Run("CONFIG", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
+    const Session s = Register(client, keys, c);
+    const std::string body = keys.cipher.Encrypt(Form(s, {{"device_id", ""}, {"platform", 1}}).dump());
+    return [s, body](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+      const Json answer = Timed(cl, "/game/config", s.headers, body, &latencies);
+      if (!answer.is_object() || answer["code"] != 0) ++errors;
+      return 1;
+    };
+  }));
+
+  results.push_back(Run("BALANCE_QUIZ", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
+    const Session s = Register(client, keys, c);
+    auto question = std::make_shared<Json>(
+        Timed(client, "/game/reduce/energy", s.headers, keys.cipher.Encrypt(Form(s).dump()), nullptr)["data"]["question"]);
+    const std::string claim = keys.cipher.Encrypt(Form(s, {{"is_watch_ad", 0}}).dump());
+    return [&keys, s, question, claim](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+      const std::string body = keys.cipher.Encrypt(
+          Form(s, {{"question_id", (*question)["question_id"]}, {"choice_value", (*question)["answer"]}}).dump());
+      const Json verdict = Timed(cl, "/game/answer/question", s.headers, body, &latencies);
+      if (!verdict.is_object() || verdict["code"] != 0) ++errors;
+      const Json reward = Timed(cl, "/game/reward/new", s.headers, claim, nullptr);
+      if (!reward.is_object() || reward["code"] != 0) {
+        ++errors;
+        return 2;
+      }
+      *question = reward["data"]["question"];
+      return 2;
+    };
+  }));
+
+  game->Stop();
+  trivial.Stop();
+  std::filesystem::remove_all(dir);
+
+  std::printf("server_load: %d connections, %.1f s per scenario, %d server threads, %u cores\n", connections, seconds,
+              threads, std::thread::hardware_concurrency());
+  std::printf("%-14s %12s %10s %10s %8s %14s\n", "scenario", "req/s", "p50 us", "p99 us", "errors", "vs trivial");
+  const double ceiling = static_cast<double>(results[0].requests) / results[0].seconds;
+  for (auto& r : results) {
+    const double rate = static_cast<double>(r.requests) / r.seconds;
+    const double p50 = Percentile(r.latencies_us, 0.50);
+    const double p99 = Percentile(r.latencies_us, 0.99);
+    std::printf("%-14s %12.0f %10.0f %10.0f %8zu %13.2fx\n", r.name.c_str(), rate, p50, p99, r.errors, rate / ceiling);
+  }
+  return 0;
+}
