@@ -1,6 +1,9 @@
 #include "core/CoreRegistration.h"
 
+#include "core/AlertPanel.h"
+#include "core/LoadingPanel.h"
 #include "core/Main.h"
+#include "core/ModuleManager.h"
 #include "engine/template/ComponentRegistry.h"
 
 namespace pellumo {
@@ -8,6 +11,10 @@ namespace pellumo {
 void RegisterCoreComponents() {
   auto& r = engine::ComponentRegistry::Instance();
   r.Register<Main>("Main");
+  r.Register<AlertPanel>("AlertPanel");
+  r.Register<LoadingPanel>("LoadingPanel");
+  ModuleManager::RegisterPanel<AlertPanel>(ModuleType::AlertPanel);
+  ModuleManager::RegisterPanel<LoadingPanel>(ModuleType::LoadingPanel);
 }
 
 }  // namespace pellumo

@@ -317,6 +317,7 @@ void Templates::ApplyOverrides(const json& list, Node& root, TemplateBuild& buil
       node->SetActive(o["active"].get<bool>());
     }
     if (o.contains("rect")) ApplyRect(o["rect"], *node, build, opath + ".rect");
+    if (o.contains("components")) AddComponents(o["components"], *node, build, opath + ".components");
     if (o.contains("children")) {
       // New children for a node inside the nested template (a dialog's body, say).
       const json& children = o["children"];
@@ -345,6 +346,7 @@ void Templates::ApplyOverrides(const json& list, Node& root, TemplateBuild& buil
     fields.erase("active");
     fields.erase("rect");
     fields.erase("children");
+    fields.erase("components");
     FieldReader reader(fields, build, opath);
     existing->Deserialize(reader);
     for (auto& key : reader.UnusedKeys()) return build.Fail(opath, "unknown field \"" + key + "\" for " + type);

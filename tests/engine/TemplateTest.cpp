@@ -136,13 +136,15 @@ TEST_F(TemplateTest, OverridesCanAddChildrenInsideANestedTemplate) {
   Write("Component/Frame", R"({"name": "Frame", "children": [{"name": "baseUI", "children": [{"name": "Title"}]}]})");
   Write("UI/Dialog", R"({"template": "Component/Frame", "name": "Dialog",
     "components": [{"type": "Probe", "target": "baseUI/Body"}],
-    "overrides": [{"path": "baseUI", "children": [{"name": "Body", "components": [{"type": "Text", "text": "hi"}]}]}]})");
+    "overrides": [{"path": "baseUI", "children": [{"name": "Body", "components": [{"type": "Text", "text": "hi"}]}]},
+                  {"path": "baseUI/Title", "components": [{"type": "Image"}]}]})");
   auto built = templates_->Build("UI/Dialog");
   ASSERT_TRUE(built) << built.error().message;
   Node* body = built.value()->Find("baseUI/Body");
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->siblingIndex(), 1) << "added after the frame's own children";
   EXPECT_EQ(built.value()->GetComponent<Probe>()->target, body) << "the including file's references see added nodes";
+  EXPECT_NE(built.value()->Find("baseUI/Title")->GetComponent<engine::Image>(), nullptr);
 }
 
 TEST_F(TemplateTest, InstantiateWithoutParentIsAnErrorNotACrash) {
