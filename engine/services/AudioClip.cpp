@@ -2,7 +2,7 @@
 
 #include "engine/services/AudioMixer.h"
 
-#include <cstdio>
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ Mix_Chunk* AudioClip::Impl::Chunk() {
     chunk = Mix_LoadWAV_RW(rw, 1);
     if (chunk == nullptr) {
       chunkFailed = true;
-      std::fprintf(stderr, "audio: cannot decode %s: %s\n", name.c_str(), Mix_GetError());
+      Log::Warning("audio: cannot decode " + name + ": " + Mix_GetError());
     }
   }
   return chunk;

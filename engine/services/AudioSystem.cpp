@@ -1,11 +1,11 @@
 #include "engine/services/AudioSystem.h"
 
+#include "engine/base/Log.h"
 #include "engine/services/AudioMixer.h"
 
 #include <SDL.h>
 
 #include <cassert>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -50,7 +50,7 @@ AudioSystem::AudioSystem(Options options) : device_(std::make_shared<AudioDevice
       device_->channels = Mix_AllocateChannels(options.channels);
     }
   }
-  if (!device_->open) std::fprintf(stderr, "audio: %s; playing silently\n", device_->problem.c_str());
+  if (!device_->open) Log::Warning("audio: " + device_->problem + "; playing silently");
 
   music_.reset(new MusicPlayer(*device_));
   effects_.reset(new EffectsPlayer(*device_));
@@ -84,7 +84,7 @@ std::shared_ptr<AudioClip> AudioSystem::ClipFromBytes(std::string bytes, std::st
     SDL_RWops* rw = SDL_RWFromConstMem(impl->bytes.data(), static_cast<int>(impl->bytes.size()));
     impl->music = Mix_LoadMUS_RW(rw, 1);
     if (impl->music == nullptr) {
-      std::fprintf(stderr, "audio: cannot play %s: %s\n", impl->name.c_str(), Mix_GetError());
+      Log::Warning("audio: cannot play " + impl->name + ": " + Mix_GetError());
       return nullptr;
     }
   }

@@ -1,5 +1,6 @@
 #include "engine/services/DeviceIdentity.h"
 
+#include "engine/base/Log.h"
 #include "engine/services/KeyValueStore.h"
 
 #include <sodium.h>
@@ -16,14 +17,13 @@ std::string DeviceIdentity::Get(KeyValueStore& store) {
   id = Generate();
   store.SetString(kStoreKey, id);
   if (auto failure = store.Flush()) {
-    std::fprintf(stderr, "device identity: not saved (%s); a new one will be made next run\n",
-                 failure->c_str());
+    Log::Warning("device identity: not saved (" + *failure + "); a new one will be made next run");
   }
   return id;
 }
 
 std::string DeviceIdentity::Generate() {
-  if (sodium_init() < 0) std::fprintf(stderr, "device identity: libsodium failed to start\n");
+  if (sodium_init() < 0) Log::Error("device identity: libsodium failed to start");
   std::array<std::uint8_t, 16> b{};
   randombytes_buf(b.data(), b.size());
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);  // version 4: random

@@ -1,10 +1,11 @@
 #include "engine/services/HttpClient.h"
 
+#include "engine/base/Log.h"
+
 #include <curl/curl.h>
 #include <strings.h>
 
 #include <cassert>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -39,7 +40,7 @@ void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      std::fprintf(stderr, "http: libcurl failed to initialise; every transfer will fail\n");
+      Log::Error("http: libcurl failed to initialise; every transfer will fail");
     }
   });
 }

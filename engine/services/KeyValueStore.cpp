@@ -1,5 +1,6 @@
 #include "engine/services/KeyValueStore.h"
 
+#include "engine/base/Log.h"
 #include "engine/services/UserDataDir.h"
 
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -181,7 +181,7 @@ void KeyValueStore::Open() {
     values_.clear();
     state_ = OpenState::MemoryOnly;
     problem_ = std::move(why);
-    std::fprintf(stderr, "key-value store: %s; nothing will be saved this run\n", problem_.c_str());
+    Log::Error("key-value store: " + problem_ + "; nothing will be saved this run");
   };
 
   if (const auto err = EnsurePrivateDirectory(file_.parent_path().empty() ? "." : file_.parent_path());
@@ -211,10 +211,8 @@ void KeyValueStore::Open() {
   if (ec) std::filesystem::remove(file_, ec);
   std::filesystem::rename(WithSuffix(file_, "-wal"), WithSuffix(aside, "-wal"), ec);
   std::filesystem::remove(WithSuffix(file_, "-shm"), ec);
-  std::fprintf(stderr,
-               "key-value store: %s is unreadable (%s); it was moved to %s and the saved "
-               "settings and progress are lost\n",
-               file_.c_str(), error.text.c_str(), aside.c_str());
+  Log::Error("key-value store: " + file_.string() + " is unreadable (" + error.text + "); it was moved to " +
+             aside.string() + " and the saved settings and progress are lost");
 
   if (auto err = CreatePrivateFile(file_); !err.empty()) return becomeMemoryOnly(err);
   db_ = std::make_unique<Database>();

@@ -1,11 +1,12 @@
 #include "engine/services/UrlOpener.h"
 
+#include "engine/base/Log.h"
+
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 extern char** environ;
@@ -29,7 +30,7 @@ bool UrlOpener::IsAllowed(std::string_view url) {
 bool UrlOpener::Open(std::string_view url) {
   Reap();
   if (!IsAllowed(url)) {
-    std::fprintf(stderr, "url opener: refused an address that is not http, https or mailto\n");
+    Log::Warning("url opener: refused an address that is not http, https or mailto");
     return false;
   }
   std::string address(url);
@@ -39,7 +40,7 @@ bool UrlOpener::Open(std::string_view url) {
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
     if (rc != 0) {
-      std::fprintf(stderr, "url opener: cannot start xdg-open: %s\n", std::strerror(rc));
+      Log::Warning(std::string("url opener: cannot start xdg-open: ") + std::strerror(rc));
       return false;
     }
     children_.push_back(pid);

@@ -234,7 +234,7 @@ TEST(HttpClient, ManyTransfersInFlightEachGetTheirOwnAnswer) {
 TEST(HttpClient, ACancelledTransferNeverCallsBack) {
   Gates gates;
   LoopbackHttpServer server([&](const SeenRequest& r) {
-    if (r.target == "/held") gates.WaitFor("held");
+    if (r.target != "/other") gates.WaitFor(r.target);
     return Reply{200, r.target, {}};
   });
   int calls = 0;
@@ -247,13 +247,14 @@ TEST(HttpClient, ACancelledTransferNeverCallsBack) {
     ASSERT_TRUE(PollUntil(client, [&] { return other.Done(); }));
     EXPECT_TRUE(held.Cancelled());
     EXPECT_EQ(client.InFlight(), 0u);
-    gates.Open("held");
+    gates.Open("/held");
     for (int i = 0; i < 50; ++i) client.Poll();
 
     // A transfer still in flight when its client goes away is cancelled too.
-    HttpTransfer orphan = client.Get(server.Url("/other"), [&](const HttpResponse&) { ++calls; });
-    client.Poll();
+    HttpTransfer orphan = client.Get(server.Url("/orphan"), [&](const HttpResponse&) { ++calls; });
+    ASSERT_TRUE(PollUntil(client, [&] { return gates.Waiting() == 2; }));
   }
+  gates.Open("/orphan");
   EXPECT_EQ(calls, 1) << "only /other called back";
 }
 

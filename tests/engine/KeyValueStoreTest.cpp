@@ -1,5 +1,8 @@
 #include "engine/services/KeyValueStore.h"
 
+#include "engine/base/Log.h"
+#include "engine/services/UserDataDir.h"
+
 #include "tests/engine/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +139,19 @@ void WriteDamagedStore(const std::filesystem::path& file, const std::string& dam
   }
 }
 
+// Collects the error lines logged while it exists.
+class ErrorLog : public std::vector<std::string> {
+ public:
+  ErrorLog()
+      : previous_(Log::SetSink([this](LogLevel level, std::string_view line) {
+          if (level == LogLevel::kError) emplace_back(line);
+        })) {}
+  ~ErrorLog() { Log::SetSink(previous_); }
+
+ private:
+  Log::Sink previous_;
+};
+
 class DamagedStore : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DamagedStore, IsReportedMovedAsideAndRecreated) {
@@ -143,7 +159,11 @@ TEST_P(DamagedStore, IsReportedMovedAsideAndRecreated) {
   const auto file = dir / "store.sqlite";
   WriteDamagedStore(file, GetParam());
   {
+    ErrorLog logged;
     KeyValueStore store(file);
+    ASSERT_EQ(logged.size(), 1u) << "the loss is logged once";
+    EXPECT_NE(logged[0].find(file.string()), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("lost"), std::string::npos) << logged[0];
     EXPECT_EQ(store.State(), KeyValueStore::OpenState::Recreated);
     EXPECT_FALSE(store.Problem().empty());
     EXPECT_FALSE(store.HasKey("KEY_1"));
@@ -164,6 +184,31 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedStore,
                            for (auto& c : name) if (c == ' ') c = '_';
                            return name;
                          });
+
+TEST(KeyValueStore, LivesInTheUserDataFolder) {
+  struct Case {
+    const char* xdg;  // nullptr: unset
+    const char* home;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"/data/xdg", "/home/ann", "/data/xdg/pellumo"},
+      {nullptr, "/home/ann", "/home/ann/.local/share/pellumo"},
+      {"", "/home/ann", "/home/ann/.local/share/pellumo"},
+      {"relative/xdg", "/home/ann", "/home/ann/.local/share/pellumo"},  // XDG: relative paths are ignored
+  };
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+  for (const auto& c : cases) {
+    if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1); else ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", c.home, 1);
+    EXPECT_EQ(DefaultUserDataDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    EXPECT_EQ(KeyValueStore::FileIn(DefaultUserDataDir()), c.expected / "store.sqlite");
+  }
+  if (oldXdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
+}
 
 TEST(KeyValueStore, AnUnusableLocationKeepsValuesInMemoryAndSaysSo) {
   TempDir dir;
