@@ -90,8 +90,14 @@ std::shared_ptr<ServerSocket> Namespace::Connect(const std::shared_ptr<detail::S
 
 void Namespace::Deliver(const std::shared_ptr<detail::SessionRecord>& record, std::string_view event,
                         Json args) {
-  std::set<std::string> one{record->sid};
-  Broadcast(&one, event, std::move(args));
+  std::string offset;
+  if (recovery_.enabled) {
+    offset = NextOffset();
+    args.push_back(offset);
+  }
+  detail::OutFrames frames = detail::EncodeFrames(MakeEventPacket(name_, event, std::move(args)));
+  std::lock_guard lock(mutex_);
+  SendLocked(*record, offset, std::move(frames));
 }
 
 void Namespace::Emit(std::string_view event, Json args) { Broadcast(nullptr, event, std::move(args)); }
@@ -117,15 +123,7 @@ void Namespace::Broadcast(const std::set<std::string>* sids, std::string_view ev
   }
   const detail::OutFrames frames = detail::EncodeFrames(MakeEventPacket(name_, event, std::move(args)));
   std::lock_guard lock(mutex_);
-  auto send = [&](detail::SessionRecord& r) {
-    if (r.removed) return;
-    if (recovery_.enabled) {
-      r.ring.emplace_back(offset, frames);
-      while (r.ring.size() > recovery_.bufferedEvents) r.ring.pop_front();
-    }
-    if (!r.live) return;
-    if (auto link = r.link.lock()) link->Send(frames);
-  };
+  auto send = [&](detail::SessionRecord& r) { SendLocked(r, offset, frames); };
   if (sids) {
     for (const auto& sid : *sids) {
       auto it = bySid_.find(sid);
@@ -134,6 +132,16 @@ void Namespace::Broadcast(const std::set<std::string>* sids, std::string_view ev
   } else {
     for (auto& [sid, r] : bySid_) send(*r);
   }
+}
+
+void Namespace::SendLocked(detail::SessionRecord& r, const std::string& offset, detail::OutFrames frames) {
+  if (r.removed) return;
+  if (recovery_.enabled) {
+    r.ring.emplace_back(offset, frames);
+    while (r.ring.size() > recovery_.bufferedEvents) r.ring.pop_front();
+  }
+  if (!r.live) return;
+  if (auto link = r.link.lock()) link->Send(std::move(frames));
 }
 
 void Namespace::Join(const std::shared_ptr<detail::SessionRecord>& record, const std::string& room) {

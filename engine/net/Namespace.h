@@ -19,6 +19,7 @@ namespace engine::net {
 
 namespace detail {
 class SessionLink;
+struct OutFrame;
 // What a socket leaves behind for recovery: its ids, rooms, and the last events sent to it.
 struct SessionRecord;
 }  // namespace detail
@@ -68,6 +69,8 @@ class Namespace {
  private:
   void Broadcast(const std::set<std::string>* sids, std::string_view event, Json args);
   void Remove(const std::shared_ptr<detail::SessionRecord>& record);
+  // Keeps the frames for recovery and sends them when the socket is live; mutex_ held.
+  void SendLocked(detail::SessionRecord& r, const std::string& offset, std::vector<detail::OutFrame> frames);
 
   const std::string name_;
   const RecoveryOptions recovery_;

@@ -28,6 +28,9 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Request = http::request<http::string_body>;
+// Sessions use a concrete strand type rather than the type-erased executor: cheaper per operation.
+using Strand = asio::strand<asio::io_context::executor_type>;
+using StrandSocket = asio::basic_stream_socket<tcp, Strand>;
 
 // The value of `key` in a query string, or nothing.
 std::optional<std::string_view> QueryValue(std::string_view query, std::string_view key) {
@@ -57,7 +60,8 @@ class Session;
 
 class SocketIoServer::Impl {
  public:
-  explicit Impl(SocketIoServerOptions options) : options_(std::move(options)), sweepTimer_(io_) {}
+  explicit Impl(SocketIoServerOptions options)
+      : options_(std::move(options)), io_(std::max(1, options_.threads)), sweepTimer_(io_) {}
 
   ~Impl() { Stop(); }
 
@@ -219,7 +223,7 @@ namespace {
 // Everything below runs on the session's strand unless a comment says otherwise.
 class Session final : public detail::SessionLink, public std::enable_shared_from_this<Session> {
  public:
-  Session(SocketIoServer::Impl& server, tcp::socket socket, bool raw)
+  Session(SocketIoServer::Impl& server, StrandSocket socket, bool raw)
       : server_(server),
         ws_(std::move(socket)),
         timer_(ws_.get_executor()),
@@ -246,7 +250,8 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   // --- SessionLink (any thread) -------------------------------------------------------------
 
   void Send(detail::OutFrames frames) override {
-    asio::post(ws_.get_executor(), [self = shared_from_this(), frames = std::move(frames)]() mutable {
+    // dispatch: a reply sent from one of this session's own callbacks is queued at once.
+    asio::dispatch(ws_.get_executor(), [self = shared_from_this(), frames = std::move(frames)]() mutable {
       if (self->closed_) return;
       for (auto& f : frames) self->outbox_.push_back(std::move(f));
       if (!self->writing_) self->WriteNext();
@@ -276,7 +281,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       if (!writing_) SendCloseFrame();
     } else {
       boost::system::error_code ignored;
-      beast::get_lowest_layer(ws_).socket().close(ignored);
+      ws_.next_layer().close(ignored);
     }
   }
 
@@ -452,12 +457,12 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     closeAfterSend_ = false;
     ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](boost::system::error_code) {
       boost::system::error_code ignored;
-      beast::get_lowest_layer(self->ws_).socket().close(ignored);
+      self->ws_.next_layer().close(ignored);
     });
   }
 
   SocketIoServer::Impl& server_;
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<StrandSocket> ws_;
   asio::steady_timer timer_;  // next ping, then the pong deadline
   asio::steady_timer connectTimer_;
   const bool raw_;
@@ -531,7 +536,12 @@ void SocketIoServer::Impl::Dispatch(tcp::socket socket, Request request) {
   }
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
-  auto session = std::make_shared<Session>(*this, std::move(socket), engine);
+  boost::system::error_code ec;
+  const auto protocol = socket.local_endpoint(ec).protocol();
+  StrandSocket strandSocket(asio::make_strand(io_));
+  if (!ec) strandSocket.assign(protocol, socket.release(ec), ec);
+  if (ec) return;
+  auto session = std::make_shared<Session>(*this, std::move(strandSocket), engine);
   Register(session);
   session->Start(std::move(request));
 }
