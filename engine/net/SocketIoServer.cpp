@@ -127,6 +127,14 @@ class SocketIoServer::Impl {
     io_.stop();
     for (auto& t : threads_) t.join();
     threads_.clear();
+    // The posted close may not have run before the stop; with no thread left this is safe, and
+    // it makes sure nothing is accepted into a backlog that nobody serves.
+    std::lock_guard lock(acceptorMutex_);
+    for (auto& a : acceptors_) {
+      boost::system::error_code ignored;
+      a->close(ignored);
+    }
+    acceptors_.clear();
   }
 
   // Serves one HTTP request read by us or by a host server, on a socket of our pool.

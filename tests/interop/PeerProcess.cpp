@@ -20,6 +20,14 @@ PeerProcess PeerProcess::Node(const std::string& script, const std::vector<std::
   if (access((dir + "/node_modules/socket.io").c_str(), F_OK) != 0) {
     throw std::runtime_error("tests/interop/node_modules is missing: run scripts/bootstrap");
   }
+  // Everything the child needs is prepared before the fork: other threads of this process (our
+  // client or server) may hold the allocator's lock at that moment, and the child must not wait
+  // for it.
+  std::vector<std::string> all = {"node", dir + "/" + script};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int toChild[2];
   int fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
@@ -31,11 +39,6 @@ PeerProcess PeerProcess::Node(const std::string& script, const std::vector<std::
     close(toChild[1]);
     close(fromChild[0]);
     if (chdir(dir.c_str()) != 0) _exit(127);
-    std::vector<std::string> all = {"node", dir + "/" + script};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
     execvp("node", argv.data());
     _exit(127);
   }

@@ -22,6 +22,7 @@ class PeerProcess {
   // Runs `node tests/interop/<script> args...` with piped standard input and output.
   static PeerProcess Node(const std::string& script, const std::vector<std::string>& args);
   // Runs `body` in a forked child; what it writes to `out` (a file descriptor) is read as lines.
+  // Only while this process runs no other thread: the child would inherit their locks.
   static PeerProcess Fork(const std::function<void(int out)>& body);
 
   PeerProcess(PeerProcess&& other) noexcept;

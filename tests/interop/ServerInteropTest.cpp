@@ -172,31 +172,51 @@ TEST(ServerInterop, ReferenceClientDetectsAFrozenServer) {
   EXPECT_EQ((*gone)["disconnect"], "ping timeout");
 }
 
-TEST(ServerInterop, StateRecoveryReplaysMissedEventsToTheReferenceClient) {
-  SocketIoServerOptions options;
-  options.recovery.enabled = true;
-  ServerLog log;
-  auto server = TestServer(options, &log);
-  const auto port = server->Listen("127.0.0.1", 0);
-  ASSERT_TRUE(port);
-  auto client = PeerProcess::Node("ref_client.js", {Url(*port), "--reconnection-delay", "300"});
-  auto first = client.WaitForKey("connect", 10s);
-  ASSERT_TRUE(first);
-  EXPECT_FALSE((*first)["recovered"].get<bool>());
-  ASSERT_TRUE(client.WaitFor([](const Json& j) { return HasEvent(j, "welcome"); }, 5s));
-  client.Send(Json{{"emitWithAck", "arm-missed"}, {"args", Json::array({3})}});
-  ASSERT_TRUE(client.WaitForKey("ack", 5s));
-  client.Send(Json{{"dropTransport", true}});
-  auto again = client.WaitForKey("connect", 5s);
-  ASSERT_TRUE(again);
-  EXPECT_TRUE((*again)["recovered"].get<bool>());
-  EXPECT_EQ((*again)["connect"], (*first)["connect"]);
-  for (int i = 1; i <= 3; ++i) {
-    auto missed = client.WaitFor([](const Json& j) { return HasEvent(j, "missed"); }, 5s);
-    ASSERT_TRUE(missed) << "missed event " << i;
-    EXPECT_EQ((*missed)["args"][0]["i"], i);
+TEST(ServerInterop, StateRecoveryReplaysMissedEventsWhileTheBufferHoldsThem) {
+  struct Case {
+    std::string what;
+    std::size_t bufferedEvents;
+    bool recovered;
+  };
+  // The client's last offset is that of "welcome"; three events follow while it is away.
+  const std::vector<Case> cases = {
+      {"buffer large enough", 1000, true},
+      {"buffer overflowed", 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SocketIoServerOptions options;
+    options.recovery.enabled = true;
+    options.recovery.bufferedEvents = c.bufferedEvents;
+    ServerLog log;
+    auto server = TestServer(options, &log);
+    const auto port = server->Listen("127.0.0.1", 0);
+    ASSERT_TRUE(port);
+    auto client = PeerProcess::Node("ref_client.js", {Url(*port), "--reconnection-delay", "300"});
+    auto first = client.WaitForKey("connect", 10s);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE((*first)["recovered"].get<bool>());
+    ASSERT_TRUE(client.WaitFor([](const Json& j) { return HasEvent(j, "welcome"); }, 5s));
+    client.Send(Json{{"emitWithAck", "arm-missed"}, {"args", Json::array({3})}});
+    ASSERT_TRUE(client.WaitForKey("ack", 5s));
+    client.Send(Json{{"dropTransport", true}});
+    auto again = client.WaitForKey("connect", 5s);
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["recovered"].get<bool>(), c.recovered);
+    EXPECT_EQ((*again)["connect"] == (*first)["connect"], c.recovered) << "only a recovered session keeps its id";
+    if (c.recovered) {
+      for (int i = 1; i <= 3; ++i) {
+        auto missed = client.WaitFor([](const Json& j) { return HasEvent(j, "missed"); }, 5s);
+        ASSERT_TRUE(missed) << "missed event " << i;
+        EXPECT_EQ((*missed)["args"][0]["i"], i);
+      }
+    } else {
+      auto welcome = client.WaitFor([](const Json& j) { return HasEvent(j, "welcome") || HasEvent(j, "missed"); }, 5s);
+      ASSERT_TRUE(welcome);
+      EXPECT_TRUE(HasEvent(*welcome, "welcome")) << "a new session got replayed events: " << welcome->dump();
+    }
+    EXPECT_EQ(log.Get().at(0), "transport close");
   }
-  EXPECT_EQ(log.Get().at(0), "transport close");
 }
 
 TEST(ServerInterop, AClientThatStopsAnsweringPingsIsDropped) {
