@@ -1,9 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
+
+#include "engine/app/Engine.h"
 
 namespace engine {
 
@@ -11,12 +14,14 @@ namespace engine {
 // tests, only records them. Only http:, https: and mailto: addresses are accepted: the
 // addresses come partly from the server, and an opener would also launch local files or
 // other registered programs. The address is passed as one argument, never through a shell.
-class UrlOpener {
+// The engine's opener (Engine::Get().System<UrlOpener>()) records when the engine is headless.
+class UrlOpener final : public EngineSystem {
  public:
   enum class Mode { Launch, Record };
 
   explicit UrlOpener(Mode mode) : mode_(mode) {}
-  ~UrlOpener();
+  explicit UrlOpener(Engine& engine) : mode_(engine.headless() ? Mode::Record : Mode::Launch) {}
+  ~UrlOpener() override;
   UrlOpener(const UrlOpener&) = delete;
   UrlOpener& operator=(const UrlOpener&) = delete;
 

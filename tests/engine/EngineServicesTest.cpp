@@ -1,5 +1,6 @@
 #include "engine/services/AudioService.h"
 #include "engine/services/HttpService.h"
+#include "engine/services/UrlOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,14 @@ TEST(AudioService, LoadsEachSoundOnceAndRemembersAMissingOne) {
   EXPECT_EQ(sound.GetClip("Sound/right"), nullptr);
   std::filesystem::copy_file(root / "Sound" / "bg.wav", root / "Sound" / "right.wav");
   EXPECT_EQ(sound.GetClip("Sound/right"), nullptr) << "a miss is remembered";
+}
+
+TEST(UrlOpenerService, AHeadlessEngineRecordsInsteadOfOpening) {
+  auto engine = HeadlessEngine();
+  UrlOpener& opener = engine->System<UrlOpener>();
+  EXPECT_EQ(opener.GetMode(), UrlOpener::Mode::Record);
+  EXPECT_TRUE(opener.Open("https://example.org/terms"));
+  EXPECT_EQ(opener.Opened(), std::vector<std::string>{"https://example.org/terms"});
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include "tests/engine/LoopbackHttpServer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -177,6 +181,31 @@ TEST(HttpClient, NetworkFailuresAndHttpStatusesAreToldApart) {
     EXPECT_EQ(seen.Header("X-Injected"), nullptr) << "a refused header must never reach the server";
   }
   EXPECT_EQ(client.InFlight(), 0u);
+}
+
+TEST(HttpClient, TheConnectTimeOutEndsAConnectionThatNeverCompletes) {
+  // A listener with a full accept queue: the kernel drops further connection attempts, so a
+  // connection to it never completes.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  HttpClient::Options options;
+  options.connectTimeout = std::chrono::milliseconds(300);
+  HttpClient client(options);
+  HttpTransfer t = client.Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
+  ASSERT_TRUE(PollUntil(client, [&] { return t.Done(); }));
+  EXPECT_TRUE(t.Response().networkError);
+  EXPECT_NE(t.Response().error.find("Timeout"), std::string::npos) << t.Response().error;
+  ::close(filler);
+  ::close(listener);
 }
 
 TEST(HttpClient, CallbacksArriveInTheOrderTransfersFinishOnThePollingThread) {
