@@ -12,46 +12,56 @@
 
 namespace engine {
 
+namespace {
+constexpr const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
+}
+
 void Text::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
-  dirty_ = true;
+  Changed();
 }
 
 void Text::SetFont(std::string font) {
   if (font == font_) return;
   font_ = std::move(font);
-  dirty_ = true;
+  Changed();
 }
 
 void Text::SetFontSize(int size) {
   if (size == fontSize_) return;
   fontSize_ = size;
-  dirty_ = true;
+  Changed();
 }
 
 void Text::SetAlignment(TextAlign align) {
   if (align == alignment_) return;
   alignment_ = align;
-  dirty_ = true;
+  Changed();
 }
 
 void Text::SetWrap(bool wrap) {
   if (wrap == wrap_) return;
   wrap_ = wrap;
-  dirty_ = true;
+  Changed();
 }
 
 void Text::SetLineSpacing(float spacing) {
   if (spacing == lineSpacing_) return;
   lineSpacing_ = spacing;
-  dirty_ = true;
+  Changed();
+}
+
+void Text::SetRichText(bool on) {
+  if (on == richText_) return;
+  richText_ = on;
+  Changed();
 }
 
 void Text::SetShadow(Colorf color, Vec2 offset) {
   shadowColor_ = color;
   shadowOffset_ = offset;
-  dirty_ = true;
+  Changed();
 }
 
 void Text::Deserialize(FieldReader& reader) {
@@ -61,6 +71,7 @@ void Text::Deserialize(FieldReader& reader) {
   reader.Read("fontSize", fontSize_);
   reader.Read("wrap", wrap_);
   reader.Read("lineSpacing", lineSpacing_);
+  reader.Read("richText", richText_);
   reader.Read("shadowColor", shadowColor_);
   reader.Read("shadowOffset", shadowOffset_);
   reader.ReadEnum("alignment", alignment_,
@@ -73,7 +84,7 @@ void Text::Deserialize(FieldReader& reader) {
                    {"lower-left", TextAlign::kLowerLeft},
                    {"lower-center", TextAlign::kLowerCenter},
                    {"lower-right", TextAlign::kLowerRight}});
-  dirty_ = true;
+  Changed();
 }
 
 void Text::OnDestroy() { texture_.reset(); }
@@ -84,53 +95,136 @@ Font* Text::ResolveFont(int pixelSize) const {
   return fonts ? fonts->Get(font_, pixelSize) : nullptr;
 }
 
-Vec2 Text::PreferredSize() {
-  Font* font = ResolveFont(fontSize_);
-  if (!font) return {};
-  int wrapWidth = wrap_ ? static_cast<int>(node()->rect().width) : 0;
-  auto lines = WrapText(*font, text_, wrapWidth, wrap_);
-  int widest = 0;
-  for (auto& l : lines) widest = std::max(widest, l.width);
-  float lineHeight = font->lineSkip() * lineSpacing_;
-  return {static_cast<float>(widest), lineHeight * static_cast<float>(lines.size())};
+float Text::MeasureScale() const {
+  if (lastDrawScale_ > 0) return lastDrawScale_;
+  if (Engine* engine = Engine::TryGet()) {
+    float s = engine->CanvasToScreen().a;
+    if (s > 0) return s;
+  }
+  return 1;
 }
 
-void Text::Rebuild(DrawContext& context, int pixelSize, int wrapWidthPx) {
+Text::Metrics Text::MetricsAt(float pixelScale) const {
+  Metrics m;
+  m.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * pixelScale)));
+  m.unitsPerPixel = static_cast<float>(std::max(1, fontSize_)) / static_cast<float>(m.pixelSize);
+  Rect rect = node() ? node()->rect() : Rect{};
+  // A hair of slack so a rectangle sized exactly to its lines keeps them all.
+  m.widthPx = std::max(0, static_cast<int>(std::floor(rect.width / m.unitsPerPixel + 0.01f)));
+  m.heightPx = std::max(0, static_cast<int>(std::floor(rect.height / m.unitsPerPixel + 0.01f)));
+  return m;
+}
+
+TextLayout Text::BuildLayout(std::string_view value, const Metrics& m) const {
+  TextLayout::Settings s;
+  s.pixelSize = m.pixelSize;
+  s.pixelsPerUnit = 1.0f / m.unitsPerPixel;
+  s.maxWidth = m.widthPx;
+  s.wrap = wrap_;
+  s.lineSpacing = lineSpacing_;
+  return TextLayout::Build(RichText::Parse(value, richText_), [this](int px) { return ResolveFont(px); }, s);
+}
+
+const TextLayout& Text::CurrentLayout(float pixelScale) {
+  Metrics m = MetricsAt(pixelScale);
+  if (layoutDirty_ || pixelScale != layoutScale_ || (wrap_ && m.widthPx != layoutWidthPx_)) {
+    layout_ = BuildLayout(text_, m);
+    layoutDirty_ = false;
+    layoutScale_ = pixelScale;
+    layoutWidthPx_ = m.widthPx;
+    baked_ = false;
+    for (const auto& line : layout_.lines())
+      for (const auto& piece : line.pieces) baked_ = baked_ || piece.style.hasColor;
+    ++layoutVersion_;
+  }
+  return layout_;
+}
+
+Vec2 Text::PreferredSize() {
+  float scale = MeasureScale();
+  const TextLayout& layout = CurrentLayout(scale);
+  float upp = MetricsAt(scale).unitsPerPixel;
+  return {static_cast<float>(layout.width()) * upp, static_cast<float>(layout.height()) * upp};
+}
+
+size_t Text::CountFittingCharacters(std::string_view value) {
+  Metrics m = MetricsAt(MeasureScale());
+  return BuildLayout(value, m).CountFitting(m.widthPx, m.heightPx);
+}
+
+void Text::SetTextWithEllipsis(const std::string& value) {
+  size_t fitting = CountFittingCharacters(value);
+  RichText rich = RichText::Parse(value, richText_);
+  if (fitting >= rich.visibleLength()) {
+    SetText(value);
+    return;
+  }
+  size_t keep = fitting >= 3 ? fitting - 3 : 0;
+  SetText(value.substr(0, rich.SourcePrefix(keep)) + kEllipsis);
+}
+
+Rect Text::InnerRect(const TextLayout& layout, const Metrics& m) const {
+  Rect rect = node()->rect();
+  int innerPx = wrap_ ? std::max(m.widthPx, layout.width()) : layout.width();
+  float w = static_cast<float>(innerPx) * m.unitsPerPixel, h = static_cast<float>(layout.height()) * m.unitsPerPixel;
+  int column = static_cast<int>(alignment_) % 3, row = static_cast<int>(alignment_) / 3;  // row 0 upper
+  float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - w) / 2 : rect.x + rect.width - w;
+  float y = row == 0 ? rect.y + rect.height - h : row == 1 ? rect.y + (rect.height - h) / 2 : rect.y;
+  return {x, y, w, h};
+}
+
+Rect Text::CaretRect(size_t index) {
+  float scale = MeasureScale();
+  Metrics m = MetricsAt(scale);
+  const TextLayout& layout = CurrentLayout(scale);
+  Rect inner = InnerRect(layout, m);
+  TextLayout::Caret caret = layout.CaretAt(index);
+  if (layout.lines().empty()) return {inner.x, inner.y, 0, inner.height};
+  const TextLayout::Line& line = layout.lines()[caret.line];
+  int innerPx = static_cast<int>(std::lround(inner.width / m.unitsPerPixel));
+  int column = static_cast<int>(alignment_) % 3;
+  int lineX = column == 0 ? 0 : column == 1 ? (innerPx - line.width) / 2 : innerPx - line.width;
+  float x = inner.x + static_cast<float>(lineX + caret.x) * m.unitsPerPixel;
+  float top = inner.y + inner.height - static_cast<float>(line.top) * m.unitsPerPixel;
+  float h = static_cast<float>(line.height) * m.unitsPerPixel;
+  return {x, top - h, 0, h};
+}
+
+void Text::Rebuild(DrawContext& context, const TextLayout& layout, const Metrics& m, bool baked) {
   ++renderCount_;
-  dirty_ = false;
-  cachedPixelSize_ = pixelSize;
-  cachedWrapWidth_ = wrapWidthPx;
-  Font* font = ResolveFont(pixelSize);
-  if (!font || text_.empty()) {
+  renderedVersion_ = layoutVersion_;
+  renderedBase_ = color();
+  renderedGray_ = gray();
+  if (layout.charCount() == 0) {
     texture_.reset();
     textureWidth_ = textureHeight_ = 0;
     return;
   }
-  auto lines = WrapText(*font, text_, wrapWidthPx, wrap_);
-  int widest = 1;
-  for (auto& l : lines) widest = std::max(widest, l.width);
-  int lineHeight = static_cast<int>(std::lround(font->lineSkip() * lineSpacing_));
-  int shadowX = static_cast<int>(std::lround(std::fabs(shadowOffset_.x) * pixelSize / std::max(1, fontSize_)));
-  int shadowY = static_cast<int>(std::lround(std::fabs(shadowOffset_.y) * pixelSize / std::max(1, fontSize_)));
+  int shadowX = static_cast<int>(std::lround(std::fabs(shadowOffset_.x) / m.unitsPerPixel));
+  int shadowY = static_cast<int>(std::lround(std::fabs(shadowOffset_.y) / m.unitsPerPixel));
   bool shadow = shadowColor_.a > 0;
-  int pad = shadow ? std::max(shadowX, shadowY) : 0;
-  int width = std::max(widest, wrap_ ? wrapWidthPx : 0) + 2 * pad;
-  int height = std::max(1, lineHeight * static_cast<int>(lines.size())) + 2 * pad;
+  pad_ = shadow ? std::max(shadowX, shadowY) : 0;
+  int innerWidth = std::max(1, wrap_ ? std::max(m.widthPx, layout.width()) : layout.width());
+  int width = innerWidth + 2 * pad_;
+  int height = std::max(1, layout.height()) + 2 * pad_;
   Bitmap canvas(width, height);
+  Colorf base = color();
+  Colorf plain = baked ? Colorf{base.r, base.g, base.b, 1} : Colorf::White();
   int column = static_cast<int>(alignment_) % 3;  // 0 left, 1 centre, 2 right
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].text.empty()) continue;
-    Bitmap glyphs = font->Render(lines[i].text);
-    int innerWidth = width - 2 * pad;
-    int x = pad + (column == 0 ? 0 : column == 1 ? (innerWidth - glyphs.width) / 2 : innerWidth - glyphs.width);
-    int y = pad + static_cast<int>(i) * lineHeight + (lineHeight - font->lineSkip()) / 2;
-    if (shadow) {
-      int dx = shadowOffset_.x >= 0 ? shadowX : -shadowX;
-      int dy = shadowOffset_.y <= 0 ? shadowY : -shadowY;  // canvas y up, bitmap y down
-      canvas.Blend(glyphs, x + dx, y + dy, shadowColor_);
+  int dx = shadowOffset_.x >= 0 ? shadowX : -shadowX;
+  int dy = shadowOffset_.y <= 0 ? shadowY : -shadowY;  // canvas y up, bitmap y down
+  for (const TextLayout::Line& line : layout.lines()) {
+    int lineX = pad_ + (column == 0 ? 0 : column == 1 ? (innerWidth - line.width) / 2 : innerWidth - line.width);
+    for (const TextLayout::Piece& piece : line.pieces) {
+      if (!piece.font || piece.text.find_first_not_of(' ') == std::string::npos) continue;
+      Bitmap glyphs = piece.font->Render(piece.text);
+      int x = lineX + piece.x;
+      int y = pad_ + line.top + line.baseline - piece.font->ascent();
+      if (shadow) canvas.Blend(glyphs, x + dx, y + dy, shadowColor_);
+      canvas.Blend(glyphs, x, y, piece.style.hasColor ? piece.style.color : plain);
     }
-    canvas.Blend(glyphs, x, y);
   }
+  if (baked && gray()) canvas = canvas.Grayscale();
   if (texture_ && textureWidth_ == width && textureHeight_ == height) {
     context.device().UpdateTexture(*texture_, canvas);
   } else {
@@ -141,22 +235,25 @@ void Text::Rebuild(DrawContext& context, int pixelSize, int wrapWidthPx) {
 }
 
 void Text::Draw(DrawContext& context, const Affine& localToWorld) {
-  Rect rect = node()->rect();
   // Rendered at the output's pixel scale, not the node's own scale: scale tweens (pops,
   // breathing buttons) then stretch the cached texture instead of re-rendering every frame.
-  int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * context.pixelScale())));
-  float unitsPerPixel = static_cast<float>(fontSize_) / pixelSize;
-  int wrapWidthPx = static_cast<int>(std::floor(rect.width / unitsPerPixel));
-  if (dirty_ || pixelSize != cachedPixelSize_ || (wrap_ && wrapWidthPx != cachedWrapWidth_)) {
-    Rebuild(context, pixelSize, wrapWidthPx);
-  }
+  float scale = context.pixelScale();
+  lastDrawScale_ = scale;
+  Metrics m = MetricsAt(scale);
+  const TextLayout& layout = CurrentLayout(scale);
+  Colorf base = color();
+  bool stale = renderedVersion_ != layoutVersion_ ||
+               (baked_ && (base.r != renderedBase_.r || base.g != renderedBase_.g || base.b != renderedBase_.b ||
+                           gray() != renderedGray_));
+  if (stale) Rebuild(context, layout, m, baked_);
   if (!texture_) return;
-  float w = textureWidth_ * unitsPerPixel, h = textureHeight_ * unitsPerPixel;
-  int column = static_cast<int>(alignment_) % 3, row = static_cast<int>(alignment_) / 3;  // row 0 upper
-  float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - w) / 2 : rect.x + rect.width - w;
-  float y = row == 0 ? rect.y + rect.height - h : row == 1 ? rect.y + (rect.height - h) / 2 : rect.y;
-  if (wrap_) x = rect.x + (rect.width - w) / 2;  // the bitmap spans the wrap width; lines align inside it
-  context.Quad(localToWorld, texture_.get(), {x, y, w, h}, {0, 0, 1, 1}, EffectiveColor());
+  Rect inner = InnerRect(layout, m);
+  float pad = static_cast<float>(pad_) * m.unitsPerPixel;
+  Rect quad{inner.x - pad, inner.y - pad, static_cast<float>(textureWidth_) * m.unitsPerPixel,
+            static_cast<float>(textureHeight_) * m.unitsPerPixel};
+  // Baked colours are in the pixels; only alpha and the control's state tint apply on top.
+  Colorf tint = baked_ ? Colorf{1, 1, 1, base.a} * stateTint() : EffectiveColor();
+  context.Quad(localToWorld, texture_.get(), quad, {0, 0, 1, 1}, tint);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/render/Graphic.h"
 #include "engine/render/TextLayout.h"
@@ -12,9 +13,19 @@ namespace engine {
 class Font;
 
 // A text in the node's rectangle: TrueType font by resource name, size in canvas units, colour,
-// alignment, wrapping and line spacing, with an optional drop shadow. The text is rasterised at
-// the output's pixel scale once and re-rendered only when something that changes its pixels
-// changes (colour and alpha are applied when drawing).
+// alignment, wrapping and line spacing, an optional drop shadow, and rich-text tags
+// (<color=#RRGGBB>, <size=N>; see RichText) unless richText is off. Characters the font lacks
+// come from the fallback faces (DejaVu Sans, colour emoji).
+//
+// The text is laid out and rasterised at the output's pixel scale once, and again only when
+// something that changes its pixels changes: text, font, size, alignment, wrapping, spacing,
+// shadow, the output scale or the wrap width. Alpha (and, for texts without colour tags, the
+// colour) is applied when drawing, so fades cost nothing; a text with colour tags bakes its
+// colours and renders again when its base colour changes.
+//
+// Template fields: text, font ("Fonts/Quicksand-Bold"), fontSize (28), color, alignment
+// (upper-left ... lower-right, default middle-center), wrap (true), lineSpacing (1), richText
+// (true), shadowColor, shadowOffset ([0, -2]), raycastTarget, gray.
 class Text : public Graphic {
  public:
   static constexpr const char* kDefaultFont = "Fonts/Quicksand-Bold";
@@ -31,10 +42,25 @@ class Text : public Graphic {
   void SetWrap(bool wrap);
   float lineSpacing() const { return lineSpacing_; }
   void SetLineSpacing(float spacing);
+  bool richText() const { return richText_; }
+  void SetRichText(bool on);
   void SetShadow(Colorf color, Vec2 offset);
 
+  // ---- Measuring, at the output's pixel scale (the last one drawn at, else the engine's) ----
   // Size the text needs at its font size, in canvas units, when wrapped at the node's width.
   Vec2 PreferredSize();
+  // How many characters of `value` (tags not counted) fit in the node's rectangle with this
+  // text's settings: the characters of the lines that fit in its height, and without wrapping
+  // those of a line up to its right edge.
+  size_t CountFittingCharacters(std::string_view value);
+  size_t VisibleCharacterCount() { return CountFittingCharacters(text_); }
+  // Shows `value` if all of it fits; otherwise its first (fitting - 3) characters followed by
+  // "…" (one character, U+2026).
+  void SetTextWithEllipsis(const std::string& value);
+  // Where a caret before character `index` (tags not counted) stands, in the node's local
+  // space: a zero-width rectangle one line high.
+  Rect CaretRect(size_t index);
+
   // How many times the cached texture was rebuilt (for tests and benchmarks).
   int renderCount() const { return renderCount_; }
 
@@ -45,8 +71,22 @@ class Text : public Graphic {
   void OnDestroy() override;
 
  private:
-  void Rebuild(DrawContext& context, int pixelSize, int wrapWidthPx);
+  struct Metrics {
+    int pixelSize;
+    float unitsPerPixel;
+    int widthPx;   // the rectangle in pixels
+    int heightPx;
+  };
+  Metrics MetricsAt(float pixelScale) const;
+  float MeasureScale() const;
+  TextLayout BuildLayout(std::string_view value, const Metrics& m) const;
+  // The cached layout of text_ at `pixelScale`, rebuilt when stale.
+  const TextLayout& CurrentLayout(float pixelScale);
+  // Where the unpadded bitmap sits in the node's rectangle, in local units.
+  Rect InnerRect(const TextLayout& layout, const Metrics& m) const;
+  void Rebuild(DrawContext& context, const TextLayout& layout, const Metrics& m, bool baked);
   Font* ResolveFont(int pixelSize) const;
+  void Changed() { layoutDirty_ = true; }
 
   std::string text_;
   std::string font_ = kDefaultFont;
@@ -54,16 +94,27 @@ class Text : public Graphic {
   TextAlign alignment_ = TextAlign::kMiddleCenter;
   bool wrap_ = true;
   float lineSpacing_ = 1.0f;
+  bool richText_ = true;
   Colorf shadowColor_ = Colorf::Clear();
   Vec2 shadowOffset_{0, -2};
 
-  // Cache of the rendered text and the inputs it was rendered from.
-  bool dirty_ = true;
-  int cachedPixelSize_ = 0;
-  int cachedWrapWidth_ = -1;
+  // The layout of text_ and the inputs it was made from.
+  TextLayout layout_;
+  bool layoutDirty_ = true;
+  float layoutScale_ = 0;
+  int layoutWidthPx_ = -1;
+  bool baked_ = false;  // the layout has colour tags
+  int layoutVersion_ = 0;
+  float lastDrawScale_ = 0;
+
+  // The rendered texture and what it was rendered from.
   std::shared_ptr<Texture> texture_;
+  int renderedVersion_ = -1;
+  Colorf renderedBase_;
+  bool renderedGray_ = false;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
+  int pad_ = 0;
   int renderCount_ = 0;
 };
 

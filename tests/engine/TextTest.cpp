@@ -1,0 +1,188 @@
+// Text layout, measurement, ellipsis and render caching with the real fonts, headless.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/render/Font.h"
+#include "engine/render/Text.h"
+#include "engine/render/TextLayout.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/TestDriver.h"
+
+using engine::Node;
+using engine::Text;
+using engine::Vec2;
+
+namespace {
+
+const std::string kLong =
+    "Answer trivia questions judged by the game server, fight quiz duels in real time, climb a ladder of "
+    "picture puzzles and collect daily rewards on the way.";
+const char* kEllipsis = "\xE2\x80\xA6";
+
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = engine::TestDriver::Create();
+    ASSERT_TRUE(made) << made.error().message;
+    driver = std::move(made).value();
+  }
+  Text* MakeText(Vec2 size, const std::string& value, bool wrap = true) {
+    Node* n = driver->engine().scene().root()->CreateChild("text");
+    n->SetSizeDelta(size);
+    auto* t = n->AddComponent<Text>();
+    t->SetFontSize(30);
+    t->SetWrap(wrap);
+    t->SetAlignment(engine::TextAlign::kUpperLeft);
+    t->SetText(value);
+    return t;
+  }
+  engine::Font& FontOf(const Text& t) {
+    engine::Font* f = driver->engine().resources().fonts()->Get(t.font(), t.fontSize());
+    EXPECT_TRUE(f);
+    return *f;
+  }
+
+  std::unique_ptr<engine::TestDriver> driver;
+};
+
+TEST_F(TextTest, OneLineFitsTheCharactersUpToTheRightEdge) {
+  Text* t = MakeText({260, 60}, kLong, /*wrap=*/false);
+  engine::Font& font = FontOf(*t);
+  size_t fit = t->VisibleCharacterCount();
+  ASSERT_GT(fit, 3u);
+  ASSERT_LT(fit, kLong.size());
+  // Exactly the longest prefix that is no wider than the rectangle.
+  EXPECT_LE(font.MeasureWidth(kLong.substr(0, fit)), 260);
+  EXPECT_GT(font.MeasureWidth(kLong.substr(0, fit + 1)), 260);
+  t->SetTextWithEllipsis(kLong);
+  EXPECT_EQ(t->text(), kLong.substr(0, fit - 3) + kEllipsis);
+  EXPECT_EQ(t->VisibleCharacterCount(), engine::Utf8Length(t->text())) << "the shortened text fits whole";
+}
+
+TEST_F(TextTest, WrappedTextFitsTheLinesThatFitItsHeight) {
+  engine::Font& font = FontOf(*MakeText({10, 10}, "x"));
+  int line = font.lineSkip();
+  struct Case {
+    int lines;  // rectangle height in lines
+  };
+  for (Case c : {Case{1}, Case{2}, Case{3}}) {
+    Text* t = MakeText({300, static_cast<float>(line * c.lines)}, kLong);
+    size_t fit = t->VisibleCharacterCount();
+    // The fitting characters are whole lines: laying out just them takes exactly that many.
+    Text* probe = MakeText({300, 2000}, kLong.substr(0, fit));
+    EXPECT_NEAR(probe->PreferredSize().y, line * c.lines, 1) << c.lines << " lines";
+    // Spaces at a break stay on their line; the next word needs a line more.
+    size_t wordEnd = kLong.find(' ', kLong.find_first_not_of(' ', fit));
+    Text* more = MakeText({300, 2000}, kLong.substr(0, wordEnd));
+    EXPECT_GT(more->PreferredSize().y, line * c.lines + 1) << "one more word needs one more line";
+    t->SetTextWithEllipsis(kLong);
+    EXPECT_EQ(t->text(), kLong.substr(0, fit - 3) + kEllipsis);
+  }
+  Text* roomy = MakeText({300, 2000}, "");
+  roomy->SetTextWithEllipsis(kLong);
+  EXPECT_EQ(roomy->text(), kLong) << "a text that fits stays whole";
+}
+
+TEST_F(TextTest, EllipsisKeepsTagsAndCountsOnlyVisibleCharacters) {
+  std::string rich = "<color=#FF0000>" + kLong + "</color>";
+  Text* plain = MakeText({260, 60}, "", false);
+  Text* tagged = MakeText({260, 60}, "", false);
+  size_t fit = plain->CountFittingCharacters(kLong);
+  EXPECT_EQ(tagged->CountFittingCharacters(rich), fit);
+  tagged->SetTextWithEllipsis(rich);
+  EXPECT_EQ(tagged->text(), "<color=#FF0000>" + kLong.substr(0, fit - 3) + kEllipsis);
+}
+
+TEST_F(TextTest, LinesBreakAtSpacesAndNewlinesAndNeverPassTheWidth) {
+  Text* t = MakeText({240, 1000}, kLong + "\nSecond paragraph\n\nAnd a Supercalifragilisticexpialidocious word");
+  engine::Font& font = FontOf(*t);
+  auto layout = engine::TextLayout::Build(
+      engine::RichText::Parse(t->text()), [&](int) { return &font; }, {30, 1, 240, true, 1});
+  size_t chars = 0;
+  std::string rebuilt;
+  for (const auto& line : layout.lines()) {
+    EXPECT_LE(line.width, 240);
+    EXPECT_EQ(line.firstChar, chars);
+    chars += line.charCount;
+    for (const auto& p : line.pieces) rebuilt += p.text;
+    rebuilt += '|';
+  }
+  EXPECT_EQ(chars, engine::Utf8Length(t->text())) << "every character belongs to one line";
+  EXPECT_NE(rebuilt.find("Supercalifragil"), std::string::npos);
+  EXPECT_EQ(rebuilt.find("Supercalifragilisticexpialidocious"), std::string::npos)
+      << "a word wider than the line is cut between characters";
+  // The paragraph break and the empty line in between are lines of their own.
+  bool sawEmpty = false;
+  for (const auto& line : layout.lines()) sawEmpty = sawEmpty || line.pieces.empty();
+  EXPECT_TRUE(sawEmpty);
+}
+
+TEST_F(TextTest, SizeTagsMakeTallerLines) {
+  Text* small = MakeText({600, 400}, "one line");
+  Text* big = MakeText({600, 400}, "one <size=60>line</size>");
+  EXPECT_GT(big->PreferredSize().y, small->PreferredSize().y * 1.5f);
+  EXPECT_GT(big->PreferredSize().x, small->PreferredSize().x);
+}
+
+TEST_F(TextTest, CaretMovesAlongTheLine) {
+  Text* t = MakeText({600, 100}, "abc def");
+  float previous = -1e9f;
+  for (size_t i = 0; i <= 7; ++i) {
+    engine::Rect caret = t->CaretRect(i);
+    EXPECT_GT(caret.x, previous) << "caret " << i;
+    previous = caret.x;
+    EXPECT_GT(caret.height, 0);
+  }
+  EXPECT_NEAR(t->CaretRect(7).x - t->CaretRect(0).x, t->PreferredSize().x, 1.0f);
+}
+
+TEST_F(TextTest, RendersOnlyWhenItsPixelsChange) {
+  Text* plain = MakeText({400, 60}, "Coins: 10");
+  Text* tagged = MakeText({400, 60}, "<color=#FFD23F>Coins</color>: 10");
+  driver->engine().Render();
+  driver->engine().Render();
+  EXPECT_EQ(plain->renderCount(), 1);
+  EXPECT_EQ(tagged->renderCount(), 1);
+  plain->SetText("Coins: 10");
+  plain->SetAlpha(0.5f);
+  plain->SetColor({1, 0, 0, 0.5f});
+  tagged->SetAlpha(0.5f);
+  driver->engine().Render();
+  EXPECT_EQ(plain->renderCount(), 1) << "same text; colour and alpha are applied when drawing";
+  EXPECT_EQ(tagged->renderCount(), 1) << "alpha is applied when drawing even with colour tags";
+  tagged->SetColor({0, 0, 1, 0.5f});
+  plain->SetText("Coins: 11");
+  driver->engine().Render();
+  EXPECT_EQ(tagged->renderCount(), 2) << "colour tags bake the base colour into the pixels";
+  EXPECT_EQ(plain->renderCount(), 2);
+}
+
+TEST_F(TextTest, ColourTagsPaintTheirCharacters) {
+  Node* bg = driver->engine().scene().root()->CreateChild("bg");
+  bg->SetAnchors({0, 0}, {1, 1});
+  bg->SetSizeDelta({0, 0});
+  Text* t = MakeText({600, 200}, "<size=120><color=#FF0000>III</color><color=#0000FF>III</color></size>", false);
+  t->SetAlignment(engine::TextAlign::kMiddleCenter);
+  auto shot = driver->engine().Screenshot();
+  ASSERT_TRUE(shot) << shot.error().message;
+  const engine::Bitmap& b = shot.value();
+  // Count strongly red and strongly blue pixels left and right of the centre line.
+  int redLeft = 0, redRight = 0, blueLeft = 0, blueRight = 0;
+  for (int y = b.height / 2 - 80; y < b.height / 2 + 80; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      engine::Color c = b.At(x, y);
+      bool red = c.r > 200 && c.b < 80, blue = c.b > 200 && c.r < 80;
+      (x < b.width / 2 ? redLeft : redRight) += red;
+      (x < b.width / 2 ? blueLeft : blueRight) += blue;
+    }
+  }
+  EXPECT_GT(redLeft, 500);
+  EXPECT_GT(blueRight, 500);
+  EXPECT_EQ(redRight, 0);
+  EXPECT_EQ(blueLeft, 0);
+}
+
+}  // namespace
