@@ -151,6 +151,27 @@ TEST(ResourceNames, EveryEmojiListRowWasDrawn) {
   }
 }
 
+TEST(ResourceNames, NoPictureHasTwoSources) {
+  // The emoji lists and the SVG folders write into the same runtime folders; a name in both would
+  // leave whichever step ran last.
+  const std::pair<fs::path, std::string> lists[] = {
+      {kSource / "resources" / "art" / "emoji_teaser.tsv", "Teaser"},
+      {kSource / "server" / "data" / "topic_images.tsv", "Topic"},
+  };
+  for (const auto& [list, folder] : lists) {
+    if (!fs::exists(list)) continue;
+    const fs::path svgs = kSource / "resources" / "art" / "svg" / folder;
+    if (!fs::exists(svgs)) continue;
+    const auto names = EmojiListNames(list);
+    for (const auto& entry : fs::recursive_directory_iterator(svgs)) {
+      if (entry.path().extension() != ".svg") continue;
+      EXPECT_FALSE(names.count(entry.path().stem().string()))
+          << folder << "/" << entry.path().stem().string() << " is drawn by " << entry.path()
+          << " and also listed in " << list;
+    }
+  }
+}
+
 TEST(ResourceNames, NineSliceBordersFitTheirPictures) {
   for (const char* button : {"btn_green", "btn_blue", "btn_yellow", "btn_red", "btn_grey"}) {
     EXPECT_TRUE(fs::exists(kGenerated / "Texture" / (std::string(button) + ".sprite.json")))
