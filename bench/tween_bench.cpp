@@ -1,6 +1,6 @@
 // Per-frame cost of motion on a headless engine: 2,000 running tweens against the same 2,000
-// nodes without tweens, and the cost of starting and killing tweens (a piece that re-aims its
-// tween every frame does both).
+// nodes without tweens, the cost of starting and killing tweens (a piece that re-aims its
+// tween every frame does both), and 2,000 routines waiting or resuming every frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +11,8 @@
 #include "engine/app/Engine.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/render/Image.h"
+#include "engine/routine/Routine.h"
+#include "engine/routine/Wait.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tweening.h"
@@ -85,6 +87,38 @@ void BM_Retarget2000TweensPerFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Retarget2000TweensPerFrame)->Unit(benchmark::kMicrosecond);
+
+class Host : public engine::Component {};
+
+engine::Routine Waiting(int kind, const bool* flag, int* turns) {
+  switch (kind) {
+    case 0: co_await engine::WaitForSeconds(1e6f); break;
+    case 1: co_await engine::WaitUntil([flag] { return *flag; }); break;
+    default:
+      for (;;) {
+        ++*turns;
+        co_await engine::NextFrame();
+      }
+  }
+}
+
+// Argument -1: the 2,000 components without routines (the base line); 0: every routine waits
+// a long game-time wait; 1: a condition checked every frame; 2: every routine is resumed every
+// frame.
+void BM_Frame2000Routines(benchmark::State& state) {
+  Bench b;
+  bool flag = false;
+  int turns = 0;
+  for (engine::Node* n : b.nodes) {
+    auto* host = n->AddComponent<Host>();
+    if (state.range(0) >= 0) engine::StartRoutine(host, Waiting(static_cast<int>(state.range(0)), &flag, &turns));
+  }
+  engine::HeadlessRunner runner(*b.engine);
+  for (auto _ : state) runner.RunFrames(1);
+  benchmark::DoNotOptimize(turns);
+  state.counters["routines"] = kCount;
+}
+BENCHMARK(BM_Frame2000Routines)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
