@@ -13,7 +13,9 @@ constexpr int kMaxChannels = 256;
 }  // namespace
 
 bool EffectsPlayer::Play(const std::shared_ptr<AudioClip>& clip) {
-  if (!clip || !device_.open) return false;
+  if (!clip) return false;
+  ++requestCount_;
+  if (!device_.open) return false;
   Mix_Chunk* chunk = clip->impl_->Chunk();
   if (chunk == nullptr) return false;
   int channel = Mix_PlayChannel(-1, chunk, 0);

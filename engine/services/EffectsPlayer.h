@@ -17,12 +17,16 @@ class EffectsPlayer {
   void StopAll();
   // How many effects are sounding now.
   int PlayingCount() const;
+  // Clips handed to Play() since the player was made, whether or not they could sound (without
+  // a device none can), so callers' requests can be observed on a silent machine too.
+  int RequestCount() const { return requestCount_; }
 
  private:
   friend class AudioSystem;
   explicit EffectsPlayer(AudioDevice& device) : device_(device) {}
 
   AudioDevice& device_;
+  int requestCount_ = 0;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ void MusicPlayer::Play() {
   if (device_.open && Mix_PlayMusic(clip_->impl_->music, -1) != 0) return;
   playing_ = true;
   paused_ = false;
+  ++startCount_;
 }
 
 void MusicPlayer::Stop() {

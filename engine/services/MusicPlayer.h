@@ -26,6 +26,9 @@ class MusicPlayer {
   void Resume();
   // True while a clip is playing and not paused.
   bool IsPlaying() const;
+  // Times playback was started from the beginning since the player was made, with or without a
+  // sound device: a restart of the track shows here even when nothing is heard.
+  int StartCount() const { return startCount_; }
 
  private:
   friend class AudioSystem;
@@ -35,6 +38,7 @@ class MusicPlayer {
   std::shared_ptr<AudioClip> clip_;
   bool playing_ = false;
   bool paused_ = false;
+  int startCount_ = 0;
 };
 
 }  // namespace engine

@@ -2,28 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "core/CoreRegistration.h"
 #include "core/Main.h"
+#include "core/PlatformServices.h"
 #include "core/SingletonInstance.h"
 #include "engine/app/Engine.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/WallClock.h"
 #include "engine/template/Templates.h"
 
 namespace coretest {
 
 // A headless engine with the game's scene (Main, the background, the UI layer) on a virtual
 // clock of 1/60 s per frame. The first screen is not shown; tests show what they need.
-// Templates in tests/core/data/templates come before the game's own.
+// Templates in tests/core/data/templates come before the game's own. Each test has its own empty
+// user data directory (the store, logs), removed afterwards.
 class CoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     pellumo::ResetSingletons();
     pellumo::Main::hooks() = {};
     pellumo::Main::hooks().showFirstScreen = [] {};
+    static int serial = 0;
+    dataDir_ = std::filesystem::temp_directory_path() /
+               ("pellumo-core-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    std::filesystem::remove_all(dataDir_);
+    pellumo::PlatformServices::options() = {};
+    pellumo::PlatformServices::options().dataDir = dataDir_;
     engine::Engine::Options o;
     o.headless = true;
     o.resourceRoots = {PELLUMO_TEST_DATA};
@@ -42,6 +54,10 @@ class CoreFixture : public ::testing::Test {
     engine_.reset();
     pellumo::ResetSingletons();
     pellumo::Main::hooks() = {};
+    pellumo::PlatformServices::options() = {};
+    engine::WallClock::Default().Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
   }
 
   void PressBack() {
@@ -59,6 +75,7 @@ class CoreFixture : public ::testing::Test {
 
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::HeadlessRunner> runner_;
+  std::filesystem::path dataDir_;
 };
 
 }  // namespace coretest

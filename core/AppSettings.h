@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/base/Result.h"
+
+namespace pellumo {
+
+// The client's settings: what a build or an installation decides rather than the server. Read
+// from "settings.json" in the user data directory (docs/settings.md describes every key); a
+// missing file or key keeps the default. The program loads it before the scene starts and
+// installs it with SetCurrent; everything else reads Current().
+struct AppSettings {
+  static constexpr const char* kFileName = "settings.json";
+
+  // Request body key and "tk" key, 64 hexadecimal characters each. Empty: the environment or
+  // the embedded server's key file decides. Secrets: never logged, never written back.
+  std::string bodyKey;
+  std::string tkKey;
+  bool debug = false;         // the host reports a debug build (test URLs, logging)
+  std::string referrers;      // the install referrer the host reports; "" for none
+  std::string supportEmail;   // where the contact action addresses its mail
+  std::string storePageUrl;   // the address shared by the share buttons
+
+  // The settings in `file`; defaults when it does not exist. A file that is not a JSON object,
+  // or a key of the wrong type, is an error naming the file and the key. A file holding keys
+  // that others may read is narrowed to owner-only (0600).
+  static engine::Result<AppSettings> Load(const std::filesystem::path& file);
+  // Parses settings text; `origin` names it in error messages.
+  static engine::Result<AppSettings> Parse(const std::string& text, const std::string& origin);
+
+  static const AppSettings& Current();
+  static void SetCurrent(AppSettings settings);
+};
+
+}  // namespace pellumo
