@@ -8,9 +8,12 @@
 #include "engine/net/detail/Frames.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include <atomic>
 #include <cassert>
@@ -31,6 +34,22 @@ using Request = http::request<http::string_body>;
 // Sessions use a concrete strand type rather than the type-erased executor: cheaper per operation.
 using Strand = asio::strand<asio::io_context::executor_type>;
 using StrandSocket = asio::basic_stream_socket<tcp, Strand>;
+using SslStream = beast::ssl_stream<StrandSocket>;
+using PlainWs = websocket::stream<StrandSocket>;
+using TlsWs = websocket::stream<SslStream>;
+namespace ssl = asio::ssl;
+
+// One HTTP request being read, with a limit on how long the peer may take (TLS handshake
+// included).
+template <class Stream>
+struct HttpReader {
+  Stream stream;
+  beast::flat_buffer buffer;
+  http::request_parser<http::string_body> parser;
+  asio::steady_timer timer;
+  template <class... Args>
+  explicit HttpReader(Args&&... args) : stream(std::forward<Args>(args)...), timer(stream.get_executor()) {}
+};
 
 // The value of `key` in a query string, or nothing.
 std::optional<std::string_view> QueryValue(std::string_view query, std::string_view key) {
@@ -77,6 +96,16 @@ class SocketIoServer::Impl {
 
   std::optional<std::uint16_t> Listen(const std::string& address, std::uint16_t port, std::string* error) {
     boost::system::error_code ec;
+    if (!options_.tlsCertificateFile.empty() && !sslContext_) {
+      auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
+      context->use_certificate_chain_file(options_.tlsCertificateFile, ec);
+      if (!ec) context->use_private_key_file(options_.tlsPrivateKeyFile, ssl::context::pem, ec);
+      if (ec) {
+        if (error) *error = "TLS certificate or key: " + ec.message();
+        return std::nullopt;
+      }
+      sslContext_ = std::move(context);
+    }
     const auto addr = asio::ip::make_address(address, ec);
     if (ec) {
       if (error) *error = "bad address " + address;
@@ -138,7 +167,8 @@ class SocketIoServer::Impl {
   }
 
   // Serves one HTTP request read by us or by a host server, on a socket of our pool.
-  void Dispatch(tcp::socket socket, Request request);
+  template <class Stream>
+  void Dispatch(Stream stream, Request request);
 
   void Register(const std::shared_ptr<Session>& s);
   void Unregister(const Session* s) {
@@ -174,27 +204,39 @@ class SocketIoServer::Impl {
 
  private:
   void Accept(tcp::acceptor& acceptor) {
-    acceptor.async_accept(asio::make_strand(io_), [this, &acceptor](boost::system::error_code ec, tcp::socket s) {
+    acceptor.async_accept(asio::make_strand(io_), [this, &acceptor](boost::system::error_code ec, StrandSocket s) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
       if (!ec) ReadRequest(std::move(s));
       Accept(acceptor);
     });
   }
 
-  void ReadRequest(tcp::socket socket) {
-    struct Reader {
-      beast::tcp_stream stream;
-      beast::flat_buffer buffer;
-      http::request_parser<http::string_body> parser;
-      explicit Reader(tcp::socket s) : stream(std::move(s)) {}
-    };
-    auto r = std::make_shared<Reader>(std::move(socket));
+  void ReadRequest(StrandSocket socket) {
+    if (!sslContext_) return ReadHttp(std::make_shared<HttpReader<StrandSocket>>(std::move(socket)));
+    auto r = std::make_shared<HttpReader<SslStream>>(std::move(socket), *sslContext_);
+    ArmReadLimit(r);
+    r->stream.async_handshake(ssl::stream_base::server, [this, r](boost::system::error_code ec) {
+      if (!ec) ReadHttp(r);
+    });
+  }
+
+  template <class Stream>
+  void ArmReadLimit(const std::shared_ptr<HttpReader<Stream>>& r) {
+    r->timer.expires_after(std::chrono::seconds(10));
+    r->timer.async_wait([r](boost::system::error_code ec) {
+      boost::system::error_code ignored;
+      if (!ec) beast::get_lowest_layer(r->stream).close(ignored);
+    });
+  }
+
+  template <class Stream>
+  void ReadHttp(const std::shared_ptr<HttpReader<Stream>>& r) {
     r->parser.body_limit(64 * 1024);
-    r->stream.expires_after(std::chrono::seconds(10));
+    ArmReadLimit(r);
     http::async_read(r->stream, r->buffer, r->parser, [this, r](boost::system::error_code ec, std::size_t) {
+      r->timer.cancel();
       if (ec) return;
-      r->stream.expires_never();
-      Dispatch(r->stream.release_socket(), r->parser.release());
+      Dispatch(std::move(r->stream), r->parser.release());
     });
   }
 
@@ -218,6 +260,7 @@ class SocketIoServer::Impl {
   bool stopped_ = false;
   std::mutex acceptorMutex_;
   std::vector<std::unique_ptr<tcp::acceptor>> acceptors_;
+  std::unique_ptr<ssl::context> sslContext_;  // set when the listener serves TLS
   asio::steady_timer sweepTimer_;
   std::mutex nspMutex_;
   std::map<std::string, std::unique_ptr<Namespace>> namespaces_;
@@ -233,9 +276,18 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
  public:
   Session(SocketIoServer::Impl& server, StrandSocket socket, bool raw)
       : server_(server),
-        ws_(std::move(socket)),
-        timer_(ws_.get_executor()),
-        connectTimer_(ws_.get_executor()),
+        strand_(socket.get_executor()),
+        plain_(std::make_unique<PlainWs>(std::move(socket))),
+        timer_(strand_),
+        connectTimer_(strand_),
+        raw_(raw),
+        sid_(detail::RandomId()) {}
+  Session(SocketIoServer::Impl& server, SslStream stream, bool raw)
+      : server_(server),
+        strand_(stream.get_executor()),
+        tls_(std::make_unique<TlsWs>(std::move(stream))),
+        timer_(strand_),
+        connectTimer_(strand_),
         raw_(raw),
         sid_(detail::RandomId()) {}
 
@@ -245,13 +297,15 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     timeouts.handshake_timeout = std::chrono::seconds(10);
     timeouts.idle_timeout = websocket::stream_base::none();
     timeouts.keep_alive_pings = false;
-    ws_.set_option(timeouts);
-    ws_.read_message_max(o.maxPayload);
-    ws_.auto_fragment(false);
-    ws_.async_accept(request, [self = shared_from_this()](boost::system::error_code ec) {
-      if (ec) return self->Close("transport error", false);
-      self->open_ = true;
-      self->OnOpen();
+    With([&](auto& ws) {
+      ws.set_option(timeouts);
+      ws.read_message_max(o.maxPayload);
+      ws.auto_fragment(false);
+      ws.async_accept(request, [self = shared_from_this()](boost::system::error_code ec) {
+        if (ec) return self->Close("transport error", false);
+        self->open_ = true;
+        self->OnOpen();
+      });
     });
   }
 
@@ -259,19 +313,19 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
 
   void Send(detail::OutFrames frames) override {
     // dispatch: a reply sent from one of this session's own callbacks is queued at once.
-    asio::dispatch(ws_.get_executor(), [self = shared_from_this(), frames = std::move(frames)]() mutable {
+    asio::dispatch(strand_, [self = shared_from_this(), frames = std::move(frames)]() mutable {
       if (self->closed_) return;
       for (auto& f : frames) self->outbox_.push_back(std::move(f));
       if (!self->writing_) self->WriteNext();
     });
   }
 
-  void Post(std::function<void()> fn) override { asio::post(ws_.get_executor(), std::move(fn)); }
+  void Post(std::function<void()> fn) override { asio::post(strand_, std::move(fn)); }
 
   void SocketLeft(const std::string& nsp) override { sockets_.erase(nsp); }
 
   void CloseTransport(const std::string& reason) override {
-    asio::post(ws_.get_executor(), [self = shared_from_this(), reason] { self->Close(reason, true); });
+    asio::post(strand_, [self = shared_from_this(), reason] { self->Close(reason, true); });
   }
 
   // Closes the session. With `graceful`, queued frames go out first and a close frame follows.
@@ -288,8 +342,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       closeAfterSend_ = true;
       if (!writing_) SendCloseFrame();
     } else {
-      boost::system::error_code ignored;
-      ws_.next_layer().close(ignored);
+      CloseSocket();
     }
   }
 
@@ -331,13 +384,15 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   // --- reading --------------------------------------------------------------------------------
 
   void ReadNext() {
-    ws_.async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-      if (self->closed_) return;
-      if (ec) return self->Close(ec == websocket::error::closed ? "transport close" : "transport error", false);
-      std::string frame = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      self->OnFrame(std::move(frame), !self->ws_.got_text());
-      if (!self->closed_) self->ReadNext();
+    With([&](auto& ws) {
+      ws.async_read(buffer_, [self = shared_from_this(), &ws](boost::system::error_code ec, std::size_t) {
+        if (self->closed_) return;
+        if (ec) return self->Close(ec == websocket::error::closed ? "transport close" : "transport error", false);
+        std::string frame = beast::buffers_to_string(self->buffer_.data());
+        self->buffer_.consume(self->buffer_.size());
+        self->OnFrame(std::move(frame), !ws.got_text());
+        if (!self->closed_) self->ReadNext();
+      });
     });
   }
 
@@ -449,28 +504,48 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       return;
     }
     writing_ = true;
-    ws_.text(!outbox_.front().binary);
-    ws_.async_write(asio::buffer(*outbox_.front().data), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-      if (ec) {
-        self->outbox_.clear();
-        self->writing_ = false;
-        return self->Close("transport error", false);
-      }
-      self->outbox_.pop_front();
-      self->WriteNext();
+    With([&](auto& ws) {
+      ws.text(!outbox_.front().binary);
+      ws.async_write(asio::buffer(*outbox_.front().data), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+        if (ec) {
+          self->outbox_.clear();
+          self->writing_ = false;
+          return self->Close("transport error", false);
+        }
+        self->outbox_.pop_front();
+        self->WriteNext();
+      });
     });
   }
 
   void SendCloseFrame() {
     closeAfterSend_ = false;
-    ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](boost::system::error_code) {
-      boost::system::error_code ignored;
-      self->ws_.next_layer().close(ignored);
+    With([&](auto& ws) {
+      ws.async_close(websocket::close_code::normal,
+                     [self = shared_from_this()](boost::system::error_code) { self->CloseSocket(); });
     });
   }
 
+  void CloseSocket() {
+    With([](auto& ws) {
+      boost::system::error_code ignored;
+      beast::get_lowest_layer(ws).close(ignored);
+    });
+  }
+
+  template <class F>
+  void With(F&& f) {
+    if (plain_) {
+      f(*plain_);
+    } else {
+      f(*tls_);
+    }
+  }
+
   SocketIoServer::Impl& server_;
-  websocket::stream<StrandSocket> ws_;
+  Strand strand_;
+  std::unique_ptr<PlainWs> plain_;  // one of the two is set
+  std::unique_ptr<TlsWs> tls_;
   asio::steady_timer timer_;  // next ping, then the pong deadline
   asio::steady_timer connectTimer_;
   const bool raw_;
@@ -488,21 +563,22 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   std::vector<std::string> binaryBuffers_;
 };
 
-void WriteError(tcp::socket socket, unsigned version, http::status status, int code, const char* message) {
+template <class Stream>
+void WriteError(Stream stream, unsigned version, http::status status, int code, const char* message) {
   struct Writer {
-    tcp::socket socket;
+    Stream stream;
     http::response<http::string_body> res;
   };
-  auto w = std::make_shared<Writer>(Writer{std::move(socket), {}});
+  auto w = std::make_shared<Writer>(Writer{std::move(stream), {}});
   w->res.version(version);
   w->res.result(status);
   w->res.keep_alive(false);
   w->res.set(http::field::content_type, "application/json");
   if (code >= 0) w->res.body() = Json{{"code", code}, {"message", message}}.dump();
   w->res.prepare_payload();
-  http::async_write(w->socket, w->res, [w](boost::system::error_code, std::size_t) {
+  http::async_write(w->stream, w->res, [w](boost::system::error_code, std::size_t) {
     boost::system::error_code ignored;
-    w->socket.shutdown(tcp::socket::shutdown_send, ignored);
+    beast::get_lowest_layer(w->stream).shutdown(tcp::socket::shutdown_send, ignored);
   });
 }
 
@@ -524,7 +600,8 @@ void SocketIoServer::Impl::CloseAllSessions() {
   for (auto& s : all) s->CloseTransport("server shutting down");
 }
 
-void SocketIoServer::Impl::Dispatch(tcp::socket socket, Request request) {
+template <class Stream>
+void SocketIoServer::Impl::Dispatch(Stream socket, Request request) {
   const auto [path, query] = SplitTarget(std::string_view(request.target().data(), request.target().size()));
   const unsigned version = request.version();
   const bool socketIo = path == options_.path;
@@ -543,13 +620,8 @@ void SocketIoServer::Impl::Dispatch(tcp::socket socket, Request request) {
     return WriteError(std::move(socket), version, http::status::bad_request, 3, "Bad request");
   }
   boost::system::error_code ignored;
-  socket.set_option(tcp::no_delay(true), ignored);
-  boost::system::error_code ec;
-  const auto protocol = socket.local_endpoint(ec).protocol();
-  StrandSocket strandSocket(asio::make_strand(io_));
-  if (!ec) strandSocket.assign(protocol, socket.release(ec), ec);
-  if (ec) return;
-  auto session = std::make_shared<Session>(*this, std::move(strandSocket), engine);
+  beast::get_lowest_layer(socket).set_option(tcp::no_delay(true), ignored);
+  auto session = std::make_shared<Session>(*this, std::move(socket), engine);
   Register(session);
   session->Start(std::move(request));
 }
@@ -576,10 +648,10 @@ void HandOffUpgrade(SocketIoServer& server, tcp::socket socket, http::request<ht
   if (ec) return;
   const int fd = socket.release(ec);
   if (ec) return;
-  tcp::socket mine(asio::make_strand(impl.Io()));
+  StrandSocket mine(asio::make_strand(impl.Io()));
   mine.assign(protocol, fd, ec);
   if (ec) return;
-  asio::post(mine.get_executor(), [&impl, s = std::make_shared<tcp::socket>(std::move(mine)),
+  asio::post(mine.get_executor(), [&impl, s = std::make_shared<StrandSocket>(std::move(mine)),
                                    r = std::make_shared<Request>(std::move(request))]() mutable {
     impl.Dispatch(std::move(*s), std::move(*r));
   });

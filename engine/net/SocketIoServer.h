@@ -36,6 +36,10 @@ struct SocketIoServerOptions {
   // Largest WebSocket message accepted, in bytes; a larger one closes the connection.
   std::size_t maxPayload = 1000000;
   RecoveryOptions recovery;
+  // PEM files; when the certificate is set, Listen() serves TLS only (https and wss).
+  // HandOffUpgrade() always takes plain TCP connections.
+  std::string tlsCertificateFile;
+  std::string tlsPrivateKeyFile;
   int threads = 1;  // callbacks of different sockets run concurrently when above 1
 };
 

@@ -1,5 +1,6 @@
 // wss against the reference server with certificates made for the test: trusted and matching
 // certificates connect (with SNI), a host-name mismatch or an untrusted certificate is refused.
+#include "engine/net/SocketIoServer.h"
 #include "tests/interop/ClientProbe.h"
 #include "tests/interop/PeerProcess.h"
 
@@ -73,6 +74,58 @@ TEST_F(TlsInterop, VerifiesTheCertificateAndTheHostName) {
           << (*error)["message"];
       EXPECT_TRUE(probe.WaitFor("close", 5s));
       for (const auto& [name, payload] : probe.seen) EXPECT_NE(name, "open");
+    }
+  }
+}
+
+TEST_F(TlsInterop, OurServerServesWssToTheReferenceClientAndToOurs) {
+  struct Case {
+    std::string what;
+    std::string serverCert;
+    bool connects;
+  };
+  const std::vector<Case> cases = {
+      {"certificate for the host", "good", true},
+      {"certificate for another host", "other", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::net::SocketIoServerOptions options;
+    options.tlsCertificateFile = dir_ + "/" + c.serverCert + ".pem";
+    options.tlsPrivateKeyFile = dir_ + "/" + c.serverCert + ".key";
+    engine::net::SocketIoServer server(options);
+    server.Of("/").OnConnection([](const std::shared_ptr<engine::net::ServerSocket>& s) {
+      engine::net::ServerSocket* raw = s.get();
+      s->On("echo", [raw](const Json& args, const engine::net::ServerSocket::Ack&) { raw->Emit("echo-back", args); });
+    });
+    const auto port = server.Listen("127.0.0.1", 0);
+    ASSERT_TRUE(port);
+    const std::string url = "https://localhost:" + std::to_string(*port);
+
+    auto reference = PeerProcess::Node("ref_client.js", {url, "--ca", options.tlsCertificateFile});
+    auto first = reference.WaitFor([](const Json& j) { return j.contains("connect") || j.contains("connect_error"); }, 10s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->contains("connect"), c.connects) << first->dump();
+
+    engine::net::SocketIoClientOptions o;
+    o.url = url;
+    o.reconnection = false;
+    o.caFile = options.tlsCertificateFile;
+    ClientProbe ours(o, {"echo-back"});
+    if (c.connects) {
+      reference.Send(Json{{"emit", "echo"}, {"args", Json::array({"über"})}});
+      auto back = reference.WaitFor([](const Json& j) { return j.value("event", "") == "echo-back"; }, 5s);
+      ASSERT_TRUE(back);
+      EXPECT_EQ((*back)["args"], Json::array({"über"}));
+      ASSERT_TRUE(ours.WaitFor("open", 5s));
+      ours.client.Emit("echo", Json{{"secure", true}});
+      auto echoed = ours.WaitFor("echo-back", 5s);
+      ASSERT_TRUE(echoed);
+      EXPECT_EQ(*echoed, (Json{{"secure", true}}));
+    } else {
+      auto error = ours.WaitFor("error", 5s);
+      ASSERT_TRUE(error);
+      EXPECT_NE((*error)["message"].get<std::string>().find("certificate verify failed"), std::string::npos);
     }
   }
 }

@@ -5,7 +5,8 @@
 //   {"echoes": n}                           emit n "echo" events {i} and print when all came back in order
 //   {"dropTransport": true}                 close the transport (the client reconnects)
 //   {"close": true}                         disconnect and exit
-// Usage: node ref_client.js URL [--reconnection-delay MS] [--recovery-check]
+// Usage: node ref_client.js URL [--reconnection-delay MS] [--ca PEM]
+const fs = require("fs");
 const readline = require("readline");
 const { io } = require("socket.io-client");
 
@@ -21,6 +22,7 @@ const socket = io(url, {
   reconnectionDelayMax: delay,
   randomizationFactor: 0,
   auth: { token: "interop" },
+  ca: opt("--ca", null) ? fs.readFileSync(opt("--ca")) : undefined,
 });
 const print = (o) => console.log(JSON.stringify(o));
 
