@@ -2,15 +2,24 @@
 
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <vector>
 
-#include "core/PlatformServices.h"
+#include "core/Constant.h"
+#include "core/Debug.h"
+#include "core/Main.h"
 #include "core/ResourceManager.h"
+#include "engine/image/SpriteImage.h"
 #include "engine/render/Graphic.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
+#include "engine/resources/Resources.h"
+#include "engine/routine/AwaitHttp.h"
+#include "engine/routine/Wait.h"
 #include "engine/scene/Node.h"
+#include "engine/services/HttpService.h"
 #include "engine/services/RandomSource.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/services/WallClock.h"
@@ -29,6 +38,62 @@ std::string TwoDigits(int64_t value) {
 
 std::string HoursMinutesSeconds(int64_t t) {
   return TwoDigits(t / 3600) + ":" + TwoDigits(t % 3600 / 60) + ":" + TwoDigits(t % 60);
+}
+
+// Routines of CommonUtil run on the root object, which lives for the whole run (or unbound when
+// there is none, as in tools).
+engine::RoutineHandle StartOnMain(engine::Routine routine) {
+  if (Main* main = Main::Instance(); main && main->IsActiveAndEnabled())
+    return engine::StartRoutine(main, std::move(routine));
+  return engine::StartRoutine(std::move(routine));
+}
+
+// "{0:#}": the value rounded to an integer, with 0 written as nothing.
+std::string WithoutZero(double value) {
+  const long long rounded = std::llround(value);
+  return rounded == 0 ? std::string() : std::to_string(rounded);
+}
+
+engine::Routine RollNum(engine::Handle<engine::Text> text, int64_t from, int64_t to, float time) {
+  if (time == 0) time = (to - from) < 10 ? 0.5f : 1.0f;
+  const double rate = static_cast<double>(to - from) / time;
+  double current = static_cast<double>(from);
+  double remaining = time;
+  const engine::Time& clock = engine::Engine::Get().time();
+  while (remaining > 0) {
+    current += rate * clock.deltaTime;
+    engine::Text* shown = text.Get();
+    if (!shown) co_return;
+    shown->SetText(WithoutZero(std::fabs(current)));
+    co_await engine::WaitForEndOfFrame();
+    remaining -= clock.deltaTime;
+  }
+  if (engine::Text* shown = text.Get()) shown->SetText(std::to_string(to < 0 ? -to : to));
+}
+
+engine::Routine FetchImage(std::string url, engine::Handle<engine::Image> image, int width, int height) {
+  engine::HttpClient& http = engine::Engine::Get().System<engine::HttpService>().client();
+  const engine::HttpResponse response = co_await http.Get(url);
+  if (response.networkError) {
+    Debug::Log("LoadImage error>>>>>>" + response.error);
+    co_return;
+  }
+  if (response.status != 200) {
+    if (engine::Image* target = image.Get()) target->SetSprite(CommonUtil::LoadImage(Constant::DEFAULT_PLAYER_ICON));
+    co_return;
+  }
+  auto bitmap = engine::DecodeImage(response.Bytes(), width, height);
+  if (!bitmap) {
+    Debug::Log("LoadImage error>>>>>>" + bitmap.error().message);
+    co_return;
+  }
+  co_await CommonUtil::WaitForSeconds(0.01f);
+  if (engine::Image* target = image.Get()) {
+    target->SetSprite(engine::MakeSprite(url, bitmap.value(), &engine::Engine::Get().device()));
+    target->node()->SetSize({static_cast<float>(width), static_cast<float>(height)});
+  }
+  co_await CommonUtil::WaitForSeconds(0.01f);
+  engine::Engine::Get().resources().ReleaseUnused();
 }
 
 // Integer division rounding towards negative infinity.
@@ -102,6 +167,30 @@ void CommonUtil::SetTextWithEllipsis(engine::Text* textComponent, const std::str
   if (textComponent) textComponent->SetTextWithEllipsis(value);
 }
 
+engine::RoutineHandle CommonUtil::RollNumTextAni(engine::Text* text, int64_t from, int64_t to, float time) {
+  if (!text) return {};
+  return StartOnMain(RollNum(text, from, to, time));
+}
+
+engine::RoutineHandle CommonUtil::LoadImage(const std::string& url, engine::Image* image, int width, int height) {
+  return StartOnMain(FetchImage(url, image, width, height));
+}
+
+void CommonUtil::LoadAvatar(const std::string& avatar, engine::Image* avatarImg) {
+  if (!avatarImg) return;
+  if (avatar.empty()) {
+    avatarImg->SetSprite(LoadImage(Constant::DEFAULT_PLAYER_ICON));
+    return;
+  }
+  const int size = avatar.find(Constant::CDN_ICON_URL) != std::string::npos ? 60 : 50;
+  LoadImage(avatar, avatarImg, size, size);
+}
+
+const engine::WaitForSeconds& CommonUtil::WaitForSeconds(float seconds) {
+  static std::map<float, engine::WaitForSeconds> waits;
+  return waits.try_emplace(seconds, seconds).first->second;
+}
+
 std::shared_ptr<engine::Sprite> CommonUtil::LoadImage(const std::string& name) {
   return ResourceManager::Instance().GetResource<engine::Sprite>("Texture/" + name);
 }
@@ -148,6 +237,6 @@ void CommonUtil::RemoveAllChildren(engine::Node* transform, bool isDestroy) {
   }
 }
 
-void CommonUtil::OpenURL(const std::string& url) { PlatformServices::Get().Urls().Open(url); }
+void CommonUtil::OpenURL(const std::string& url) { engine::Engine::Get().System<engine::UrlOpener>().Open(url); }
 
 }  // namespace pellumo

@@ -6,8 +6,10 @@
 #include <type_traits>
 
 #include "core/EnumText.h"
+#include "engine/routine/Routine.h"
 
 namespace engine {
+struct WaitForSeconds;
 class Component;
 class Image;
 class Node;
@@ -69,6 +71,11 @@ class CommonUtil {
   // Lays `value` out in the component's rectangle with its own font settings; when fewer
   // characters fit than `value` has, shows the first (fitting - 3) followed by "…" (U+2026).
   static void SetTextWithEllipsis(engine::Text* textComponent, const std::string& value);
+  // Rolls the number shown by `text` from `from` to `to` over `time` seconds of game time (0:
+  // half a second for a rise below 10, else one second), a step per frame. On the way |value| is
+  // shown rounded, with 0 shown as nothing; at the end |to|. The roll runs on Main and skips a
+  // text that is destroyed meanwhile; the handle stops it early.
+  static engine::RoutineHandle RollNumTextAni(engine::Text* text, int64_t from, int64_t to, float time = 0);
 
   // ---- Pictures ("Texture/", "Topic/" and "Teaser/" + name; null when missing) ----
   static std::shared_ptr<engine::Sprite> LoadImage(const std::string& name);
@@ -76,6 +83,21 @@ class CommonUtil {
   static std::shared_ptr<engine::Texture> LoadTextue(const std::string& name);
   static std::shared_ptr<engine::Sprite> LoadTopicImage(const std::string& name);
   static std::shared_ptr<engine::Sprite> LoadTeaserImage(const std::string& name);
+
+  // Downloads the picture at `url` and shows it on `image` at `width` x `height` pixels:
+  //   no answer            logs "LoadImage error>>>>>>" and the error, the image is unchanged;
+  //   status other than 200  the default player icon;
+  //   otherwise            decoded at that size, shown 0.01 s later with the image sized to it,
+  //                        and 0.01 s after that the pictures nothing uses are released.
+  // Runs on Main across frames; an image destroyed meanwhile is left alone.
+  static engine::RoutineHandle LoadImage(const std::string& url, engine::Image* image, int width, int height);
+  // A player's avatar: an empty address shows the default icon; addresses of the game's own
+  // avatars ("player_avatar") load at 60 x 60, others (social pictures) at 50 x 50.
+  static void LoadAvatar(const std::string& avatar, engine::Image* avatarImg);
+
+  // ---- Waits ----
+  // One shared wait object per distinct number of seconds, made on first request.
+  static const engine::WaitForSeconds& WaitForSeconds(float seconds);
 
   // ---- Scene helpers ----
   // Gives `obj`'s graphic and every active graphic below it the grey look when `isGray`, the

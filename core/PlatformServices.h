@@ -7,26 +7,21 @@
 #include "engine/app/Engine.h"
 
 namespace engine {
-class AudioSystem;
 class Haptics;
-class HttpClient;
 class KeyValueStore;
-class UrlOpener;
 }  // namespace engine
 
 namespace pellumo {
 
-// The platform services the application core and the host use, one set per engine: the
-// player's key-value store in the user data directory, sound output, HTTP (polled at the start
-// of every frame), the URL opener and vibration. Each is opened on first use and closed with
-// the engine, after the scene.
+// The per-user platform services of the application core and the host, one set per engine: the
+// user data directory, the player's key-value store in it, this installation's identifier and
+// vibration. Each is opened on first use and closed with the engine, after the scene. (Sound,
+// HTTP and the URL opener are the engine's own systems: AudioService, HttpService, UrlOpener.)
 class PlatformServices : public engine::EngineSystem {
  public:
   struct Options {
     // The user data directory (store, logs, settings); empty: engine::DefaultUserDataDir().
     std::filesystem::path dataDir;
-    // SDL audio driver; empty lets SDL choose.
-    std::string audioDriver;
   };
   // Read when an engine's services are made; set them before the scene starts.
   static Options& options();
@@ -38,23 +33,16 @@ class PlatformServices : public engine::EngineSystem {
   ~PlatformServices() override;
 
   const std::filesystem::path& DataDir() const { return dataDir_; }
+  // The store makes its folder owner-only and its file 0600: it holds the access token.
   engine::KeyValueStore& Store();
   // This installation's identifier, kept in the store (registration and the "tk" header).
   std::string DeviceId();
-  engine::AudioSystem& Audio();
-  engine::HttpClient& Http();
-  // The engine's opener: it records instead of launching when the engine is headless.
-  engine::UrlOpener& Urls();
   engine::Haptics& Haptic();
 
  private:
-  engine::Engine& engine_;
   std::filesystem::path dataDir_;
   std::unique_ptr<engine::KeyValueStore> store_;
-  std::unique_ptr<engine::AudioSystem> audio_;
-  std::unique_ptr<engine::HttpClient> http_;
   std::unique_ptr<engine::Haptics> haptics_;
-  engine::FrameLoop::HookId pollHook_ = 0;
 };
 
 }  // namespace pellumo

@@ -4,12 +4,11 @@
 #include <sstream>
 
 #include "core/Debug.h"
-#include "core/PlatformServices.h"
 #include "core/SingletonInstance.h"
 #include "engine/app/Engine.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
-#include "engine/services/AudioSystem.h"
+#include "engine/services/AudioService.h"
 
 namespace pellumo {
 
@@ -38,15 +37,8 @@ std::shared_ptr<TextAsset> ResourceLoader<TextAsset>::Load(const std::string& pa
 std::size_t ResourceManager::loadCount() const { return engine::Engine::Get().System<Caches>().loadCount; }
 
 std::shared_ptr<engine::AudioClip> ResourceManager::GetAudio(const std::string& path) {
-  Caches& caches = engine::Engine::Get().System<Caches>();
-  if (auto it = caches.audios.find(path); it != caches.audios.end()) return it->second;
-  ++caches.loadCount;
-  std::shared_ptr<engine::AudioClip> clip;
-  if (auto file = engine::Engine::Get().resources().Find(path, {".ogg", ".wav", ".mp3", ".flac"})) {
-    clip = PlatformServices::Get().Audio().LoadClip(*file);
-  }
-  caches.audios.emplace(path, clip);
-  return clip;
+  // The engine's sound output keeps the clip cache (each path loaded once, misses remembered).
+  return engine::Engine::Get().System<engine::AudioService>().GetClip(path);
 }
 
 }  // namespace pellumo

@@ -61,7 +61,7 @@ class ResourceManager {
   // The clip at `path` ("Sound/bg"; .ogg, .wav, .mp3 or .flac), or null when there is none.
   std::shared_ptr<engine::AudioClip> GetAudio(const std::string& path);
 
-  // Loads attempted so far (each path once), for tests.
+  // Resources loaded so far (each type and path once), for tests.
   std::size_t loadCount() const;
 
  private:
@@ -69,7 +69,6 @@ class ResourceManager {
   struct Caches : engine::EngineSystem {
     explicit Caches(engine::Engine&) {}
     std::map<Key, std::shared_ptr<void>> resources;
-    std::map<std::string, std::shared_ptr<engine::AudioClip>, std::less<>> audios;
     std::size_t loadCount = 0;
   };
 };

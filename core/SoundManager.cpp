@@ -1,11 +1,10 @@
 #include "core/SoundManager.h"
 
 #include "core/AssetPathUtil.h"
-#include "core/PlatformServices.h"
 #include "core/PlayerStateManager.h"
 #include "core/ResourceManager.h"
 #include "core/SingletonInstance.h"
-#include "engine/services/AudioSystem.h"
+#include "engine/services/AudioService.h"
 
 namespace pellumo {
 
@@ -13,9 +12,9 @@ SoundManager& SoundManager::Instance() { return SingletonInstance<SoundManager>:
 
 void SoundManager::Setup() {
   // The players belong to the engine's sound output, which lives as long as the scene's root.
-  engine::AudioSystem& audio = PlatformServices::Get().Audio();
-  musicAudioSource_ = &audio.Music();
-  soundsAudioSource_ = &audio.Effects();
+  engine::AudioService& audio = engine::Engine::Get().System<engine::AudioService>();
+  musicAudioSource_ = &audio.music();
+  soundsAudioSource_ = &audio.effects();
 }
 
 void SoundManager::PlayMusic(const std::string& name) {

@@ -209,9 +209,10 @@ TEST_F(CommonUtilSceneTest, OpenURLPassesOnlyWebAndMailAddresses) {
   CommonUtil::OpenURL("https://example.org/terms");
   CommonUtil::OpenURL("file:///etc/passwd");
   CommonUtil::OpenURL("mailto:help@example.org");
-  const auto& opened = pellumo::PlatformServices::Get().Urls().Opened();
+  const auto& urls = engine_->System<engine::UrlOpener>();
+  const auto& opened = urls.Opened();
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/terms", "mailto:help@example.org"}));
-  EXPECT_EQ(pellumo::PlatformServices::Get().Urls().GetMode(), engine::UrlOpener::Mode::Record)
+  EXPECT_EQ(urls.GetMode(), engine::UrlOpener::Mode::Record)
       << "a headless run never launches a browser";
 }
 
