@@ -1,11 +1,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <cmath>
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/input/DesktopStandIns.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SdlFontLibrary.h"
 #include "engine/platform/SdlRenderDevice.h"
@@ -29,6 +32,8 @@ Key MapKey(SDL_Keycode code) {
     case SDLK_DOWN: return Key::kDown;
     case SDLK_HOME: return Key::kHome;
     case SDLK_END: return Key::kEnd;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return Key::kControl;
     default: return (code >= 32 && code < 127) ? Key::kCharacter : Key::kUnknown;
   }
 }
@@ -37,6 +42,7 @@ class SdlPlatform final : public Platform {
  public:
   SdlPlatform() = default;
   ~SdlPlatform() override {
+    if (accelerometer_) SDL_SensorClose(accelerometer_);
     fonts_.reset();
     device_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -73,6 +79,7 @@ class SdlPlatform final : public Platform {
       float ddpi = 0;
       if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) dpi_ = ddpi;
       SDL_StopTextInput();
+      OpenAccelerometer();
     }
     fonts_ = std::make_unique<SdlFontLibrary>(resources);
     return Status::Ok();
@@ -83,9 +90,11 @@ class SdlPlatform final : public Platform {
   FontLibrary& fonts() override { return *fonts_; }
   float dpi() const override { return dpi_; }
   void StartTextInput() override {
+    textInputActive_ = true;
     if (!headless_) SDL_StartTextInput();
   }
   void StopTextInput() override {
+    textInputActive_ = false;
     if (!headless_) SDL_StopTextInput();
   }
   double Now() const override {
@@ -124,6 +133,7 @@ class SdlPlatform final : public Platform {
         case SDL_MOUSEWHEEL:
           ev.type = InputEvent::Type::kWheel;
           ev.wheel = {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)};
+          ev.control = (SDL_GetModState() & KMOD_CTRL) != 0;
           {
             int mx = 0, my = 0;
             SDL_GetMouseState(&mx, &my);
@@ -133,12 +143,24 @@ class SdlPlatform final : public Platform {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
+          if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) continue;  // a mouse posing as a finger
           ev.type = e.type == SDL_FINGERDOWN ? InputEvent::Type::kPointerDown
                     : e.type == SDL_FINGERUP ? InputEvent::Type::kPointerUp
                                              : InputEvent::Type::kPointerMove;
-          ev.pointerId = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
+          ev.pointerId = FingerPointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN, e.type == SDL_FINGERUP);
+          if (ev.pointerId == 0) continue;  // a move or lift of a finger we never saw go down
           ev.position = {e.tfinger.x * ow, e.tfinger.y * oh};
           break;
+        case SDL_SENSORUPDATE: {
+          if (!accelerometer_ || e.sensor.which != SDL_SensorGetInstanceID(accelerometer_)) continue;
+          // The sensor reports m/s^2 including the reaction to gravity (+9.8 on y when upright);
+          // the game reads g with gravity pulling down, as phones report it to games.
+          ev.type = InputEvent::Type::kAcceleration;
+          ev.ax = -e.sensor.data[0] / SDL_STANDARD_GRAVITY;
+          ev.ay = -e.sensor.data[1] / SDL_STANDARD_GRAVITY;
+          ev.az = -e.sensor.data[2] / SDL_STANDARD_GRAVITY;
+          break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
           ev.type = e.type == SDL_KEYDOWN ? InputEvent::Type::kKeyDown : InputEvent::Type::kKeyUp;
@@ -157,10 +179,45 @@ class SdlPlatform final : public Platform {
       }
       out.push_back(std::move(ev));
     }
+    standIns_.Translate(out, Now(), textInputActive_);
   }
 
  private:
+  // Finger ids from SDL can be large and arbitrary; the game sees small ones from 1, reused once
+  // a finger lifts. Returns 0 for a finger it does not know (a move or lift without a down).
+  int FingerPointer(SDL_FingerID finger, bool down, bool up) {
+    if (down) {
+      int id = 1;
+      auto taken = [this](int candidate) {
+        return std::any_of(fingers_.begin(), fingers_.end(), [candidate](const auto& f) { return f.second == candidate; });
+      };
+      while (id < kStandInPointerBase - 1 && taken(id)) ++id;
+      fingers_[finger] = id;
+      return id;
+    }
+    auto it = fingers_.find(finger);
+    if (it == fingers_.end()) return 0;
+    int id = it->second;
+    if (up) fingers_.erase(it);
+    return id;
+  }
+
+  // The device's accelerometer, where SDL finds one (phones; rarely a desktop).
+  void OpenAccelerometer() {
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;
+    for (int i = 0; i < SDL_NumSensors(); ++i) {
+      if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+        accelerometer_ = SDL_SensorOpen(i);
+        if (accelerometer_) return;
+      }
+    }
+  }
+
   bool headless_ = false;
+  bool textInputActive_ = false;
+  std::map<SDL_FingerID, int> fingers_;
+  SDL_Sensor* accelerometer_ = nullptr;
+  DesktopStandIns standIns_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlRenderDevice> device_;

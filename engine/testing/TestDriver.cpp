@@ -11,6 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/template/Templates.h"
+#include "engine/widgets/InputField.h"
 
 namespace engine {
 
@@ -117,6 +118,8 @@ Result<TestDriver::NodeState> TestDriver::Read(std::string_view path) const {
   s.activeInHierarchy = n->activeInHierarchy();
   if (auto* text = n->GetComponent<Text>()) {
     s.text = text->text();
+  } else if (auto* field = n->GetComponent<InputField>()) {
+    s.text = field->text();
   } else {
     std::vector<Text*> texts;
     n->GetComponentsInChildren(texts, true);
@@ -138,7 +141,7 @@ Result<TestDriver::NodeState> TestDriver::Read(std::string_view path) const {
   return s;
 }
 
-void TestDriver::Down(int pointer, Vec2 at) {
+void TestDriver::PointerDown(int pointer, Vec2 at) {
   InputEvent e;
   e.type = InputEvent::Type::kPointerDown;
   e.pointerId = pointer;
@@ -147,7 +150,7 @@ void TestDriver::Down(int pointer, Vec2 at) {
   held_[pointer] = at;
 }
 
-void TestDriver::Move(int pointer, Vec2 to) {
+void TestDriver::PointerMove(int pointer, Vec2 to) {
   InputEvent e;
   e.type = InputEvent::Type::kPointerMove;
   e.pointerId = pointer;
@@ -156,7 +159,7 @@ void TestDriver::Move(int pointer, Vec2 to) {
   held_[pointer] = to;
 }
 
-void TestDriver::Up(int pointer) {
+void TestDriver::PointerUp(int pointer) {
   auto it = held_.find(pointer);
   if (it == held_.end()) return;
   InputEvent e;
@@ -175,14 +178,14 @@ Status TestDriver::Tap(std::string_view path, int pointer) {
 Status TestDriver::Press(std::string_view path, int pointer) {
   auto at = TouchPoint(path);
   if (!at) return at.error();
-  Down(pointer, at.value());
+  PointerDown(pointer, at.value());
   RunFrames(1);
   return Status::Ok();
 }
 
 Status TestDriver::Release(int pointer) {
   if (!held_.count(pointer)) return Error{"pointer " + std::to_string(pointer) + " is not down"};
-  Up(pointer);
+  PointerUp(pointer);
   RunFrames(1);
   return Status::Ok();
 }
@@ -211,21 +214,21 @@ Status TestDriver::DragBy(std::string_view path, Vec2 delta, int steps, int poin
   auto start = TouchPoint(path);
   if (!start) return start.error();
   Vec2 from = start.value(), to = from + delta;
-  Down(pointer, from);
+  PointerDown(pointer, from);
   RunFrames(1);
   // Just past the threshold first, as a finger starts a drag, then evenly to the end.
   float length = delta.Length();
   float threshold = engine_.dragThreshold();
   if (length > threshold * 1.5f) {
-    Move(pointer, from + delta * ((threshold * 1.5f) / length));
+    PointerMove(pointer, from + delta * ((threshold * 1.5f) / length));
     RunFrames(1);
   }
   steps = std::max(1, steps);
   for (int i = 1; i <= steps; ++i) {
-    Move(pointer, Vec2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps)));
+    PointerMove(pointer, Vec2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps)));
     RunFrames(1);
   }
-  Up(pointer);
+  PointerUp(pointer);
   RunFrames(1);
   return Status::Ok();
 }
@@ -235,14 +238,14 @@ Status TestDriver::HoldBoth(std::string_view first, std::string_view second) {
   if (!a) return a.error();
   auto b = TouchPoint(second);
   if (!b) return b.error();
-  Down(1, a.value());
-  Down(2, b.value());
+  PointerDown(1, a.value());
+  PointerDown(2, b.value());
   RunFrames(1);
   return Status::Ok();
 }
 
 void TestDriver::ReleaseAll() {
-  while (!held_.empty()) Up(held_.begin()->first);
+  while (!held_.empty()) PointerUp(held_.begin()->first);
   RunFrames(1);
 }
 
@@ -251,19 +254,19 @@ void TestDriver::Pinch(Vec2 center, float startDistance, float endDistance, int 
     return std::pair<Vec2, Vec2>{center - Vec2{distance / 2, 0}, center + Vec2{distance / 2, 0}};
   };
   auto [a, b] = place(startDistance);
-  Down(1, a);
-  Down(2, b);
+  PointerDown(1, a);
+  PointerDown(2, b);
   RunFrames(1);
   steps = std::max(1, steps);
   for (int i = 1; i <= steps; ++i) {
     float t = static_cast<float>(i) / static_cast<float>(steps);
     auto [pa, pb] = place(startDistance + (endDistance - startDistance) * t);
-    Move(1, pa);
-    Move(2, pb);
+    PointerMove(1, pa);
+    PointerMove(2, pb);
     RunFrames(1);
   }
-  Up(1);
-  Up(2);
+  PointerUp(1);
+  PointerUp(2);
   RunFrames(1);
 }
 

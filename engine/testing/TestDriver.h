@@ -115,6 +115,11 @@ class TestDriver {
   void Pinch(Vec2 center, float startDistance, float endDistance, int steps = 10);
   Status PinchOn(std::string_view path, float startDistance, float endDistance, int steps = 10);
 
+  // Single pointer events at canvas points, for gestures of a test's own; they run no frames.
+  void PointerDown(int pointer, Vec2 at);
+  void PointerMove(int pointer, Vec2 to);
+  void PointerUp(int pointer);  // where the pointer is; nothing if it is not down
+
   // ---- Device and keys ----
   // One shake: for one frame the acceleration's y rises by 1.5 g, then returns.
   void Shake();
@@ -132,9 +137,6 @@ class TestDriver {
   TestDriver(std::unique_ptr<Engine> engine, float frameSeconds);
   // The node's centre when it is there to be touched, else why it is not.
   Result<Vec2> TouchPoint(std::string_view path) const;
-  void Down(int pointer, Vec2 at);
-  void Move(int pointer, Vec2 to);
-  void Up(int pointer);
 
   std::unique_ptr<Engine> owned_;
   Engine& engine_;

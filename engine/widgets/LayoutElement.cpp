@@ -1,0 +1,15 @@
+#include "engine/widgets/LayoutElement.h"
+
+#include "engine/template/FieldReader.h"
+
+namespace engine {
+
+void LayoutElement::Deserialize(FieldReader& reader) {
+  reader.Read("preferredWidth", preferredWidth);
+  reader.Read("preferredHeight", preferredHeight);
+  reader.Read("flexibleWidth", flexibleWidth);
+  reader.Read("flexibleHeight", flexibleHeight);
+  reader.Read("ignoreLayout", ignoreLayout);
+}
+
+}  // namespace engine
