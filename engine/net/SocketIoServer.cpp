@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -45,11 +46,55 @@ template <class Stream>
 struct HttpReader {
   Stream stream;
   beast::flat_buffer buffer;
-  http::request_parser<http::string_body> parser;
+  std::optional<http::request_parser<http::string_body>> parser;  // one per request
   asio::steady_timer timer;
+  unsigned version = 11;   // of the request being answered
+  bool keepAlive = false;  // whether to read another request after the answer
   template <class... Args>
   explicit HttpReader(Args&&... args) : stream(std::forward<Args>(args)...), timer(stream.get_executor()) {}
 };
+
+// Long-polling payloads: packets joined by the record separator, binary ones as "b" + base64.
+constexpr char kRecordSeparator = '\x1e';
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64Encode(std::string_view in) {
+  std::string out;
+  out.reserve((in.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
+                       static_cast<unsigned char>(in[i + 2]);
+    for (int k = 18; k >= 0; k -= 6) out.push_back(kBase64[(v >> k) & 63]);
+  }
+  if (i < in.size()) {
+    unsigned v = static_cast<unsigned char>(in[i]) << 16;
+    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
+    out.push_back(kBase64[(v >> 18) & 63]);
+    out.push_back(kBase64[(v >> 12) & 63]);
+    out.push_back(i + 1 < in.size() ? kBase64[(v >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+std::optional<std::string> Base64Decode(std::string_view in) {
+  std::string out;
+  unsigned v = 0;
+  int bits = 0;
+  for (char c : in) {
+    if (c == '=') break;
+    const char* at = std::strchr(kBase64, c);
+    if (!at || c == '\0') return std::nullopt;
+    v = (v << 6) | static_cast<unsigned>(at - kBase64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((v >> bits) & 0xff));
+    }
+  }
+  return out;
+}
 
 // The value of `key` in a query string, or nothing.
 std::optional<std::string_view> QueryValue(std::string_view query, std::string_view key) {
@@ -168,12 +213,22 @@ class SocketIoServer::Impl {
 
   // Serves one HTTP request read by us or by a host server, on a socket of our pool.
   template <class Stream>
-  void Dispatch(Stream stream, Request request);
+  void Dispatch(const std::shared_ptr<HttpReader<Stream>>& r, Request request);
+  // Answers a long-polling request on its connection, then reads the next one (keep-alive).
+  template <class Stream>
+  void Respond(const std::shared_ptr<HttpReader<Stream>>& r, http::status status, std::string body);
+  std::shared_ptr<Session> FindSession(std::string_view sid) const {
+    std::lock_guard lock(sessionsMutex_);
+    auto it = bySid_.find(std::string(sid));
+    return it == bySid_.end() ? nullptr : it->second.lock();
+  }
+  bool Tls() const { return sslContext_ != nullptr; }
 
   void Register(const std::shared_ptr<Session>& s);
-  void Unregister(const Session* s) {
+  void Unregister(const Session* s, const std::string& sid) {
     std::lock_guard lock(sessionsMutex_);
     sessions_.erase(s);
+    bySid_.erase(sid);
   }
   std::size_t SessionCount() const {
     std::lock_guard lock(sessionsMutex_);
@@ -231,12 +286,16 @@ class SocketIoServer::Impl {
 
   template <class Stream>
   void ReadHttp(const std::shared_ptr<HttpReader<Stream>>& r) {
-    r->parser.body_limit(64 * 1024);
+    r->parser.emplace();
+    r->parser->body_limit(std::max<std::size_t>(64 * 1024, options_.maxPayload));
     ArmReadLimit(r);
-    http::async_read(r->stream, r->buffer, r->parser, [this, r](boost::system::error_code ec, std::size_t) {
+    http::async_read(r->stream, r->buffer, *r->parser, [this, r](boost::system::error_code ec, std::size_t) {
       r->timer.cancel();
       if (ec) return;
-      Dispatch(std::move(r->stream), r->parser.release());
+      Request request = r->parser->release();
+      r->version = request.version();
+      r->keepAlive = request.keep_alive();
+      Dispatch(r, std::move(request));
     });
   }
 
@@ -266,12 +325,15 @@ class SocketIoServer::Impl {
   std::map<std::string, std::unique_ptr<Namespace>> namespaces_;
   mutable std::mutex sessionsMutex_;
   std::unordered_map<const Session*, std::weak_ptr<Session>> sessions_;
+  std::unordered_map<std::string, std::weak_ptr<Session>> bySid_;  // Engine.IO sid
 };
 
 namespace {
 
 // One Engine.IO session over one WebSocket, carrying Socket.IO (or plain Engine.IO messages).
 // Everything below runs on the session's strand unless a comment says otherwise.
+constexpr std::string_view kProbeAnswer = "3probe";
+
 class Session final : public detail::SessionLink, public std::enable_shared_from_this<Session> {
  public:
   Session(SocketIoServer::Impl& server, StrandSocket socket, bool raw)
@@ -282,6 +344,16 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
         connectTimer_(strand_),
         raw_(raw),
         sid_(detail::RandomId()) {}
+  // A long-polling session; it may later upgrade to a WebSocket on the same strand.
+  Session(SocketIoServer::Impl& server, Strand strand, bool raw, bool upgradable)
+      : server_(server),
+        strand_(std::move(strand)),
+        timer_(strand_),
+        connectTimer_(strand_),
+        raw_(raw),
+        sid_(detail::RandomId()),
+        polling_(true),
+        upgradable_(upgradable) {}
   Session(SocketIoServer::Impl& server, SslStream stream, bool raw)
       : server_(server),
         strand_(stream.get_executor()),
@@ -322,6 +394,76 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
 
   void Post(std::function<void()> fn) override { asio::post(strand_, std::move(fn)); }
 
+  const std::string& Sid() const { return sid_; }
+  const Strand& GetStrand() const { return strand_; }
+  bool Polling() const { return polling_; }
+
+  // --- long polling (on the strand) ---------------------------------------------------------
+
+  using Responder = std::function<void(http::status, std::string body)>;
+
+  // The handshake GET: its answer is the open packet.
+  void StartPolling(Responder first) {
+    open_ = true;
+    pendingGet_ = std::move(first);
+    OnOpen();
+  }
+
+  void OnPoll(Responder respond) {
+    if (closed_ || !polling_) return respond(http::status::bad_request, "");
+    if (pendingGet_) {
+      // Two polls at once break the protocol: both are refused and the session ends.
+      respond(http::status::bad_request, "");
+      return Close("transport error", false);
+    }
+    pendingGet_ = std::move(respond);
+    Flush();
+  }
+
+  void OnPost(const std::string& body, const Responder& respond) {
+    if (closed_ || !polling_) return respond(http::status::bad_request, "");
+    std::string_view rest = body;
+    while (!closed_) {
+      const std::size_t sep = rest.find(kRecordSeparator);
+      const std::string_view part = rest.substr(0, sep);
+      if (!part.empty() && part.front() == 'b') {
+        auto bytes = Base64Decode(part.substr(1));
+        if (!bytes) {
+          Close("parse error", false);
+          break;
+        }
+        OnFrame(std::move(*bytes), true);
+      } else {
+        OnFrame(std::string(part), false);
+      }
+      if (sep == std::string_view::npos) break;
+      rest = rest.substr(sep + 1);
+    }
+    respond(http::status::ok, "ok");
+  }
+
+  // A WebSocket request with this session's sid: probe, then switch on the client's upgrade
+  // packet. Until then packets keep flowing over polling.
+  void BeginUpgrade(StrandSocket socket, Request request) {
+    if (closed_ || !polling_ || plain_) {
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      return;
+    }
+    plain_ = std::make_unique<PlainWs>(std::move(socket));
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = std::chrono::seconds(10);
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    plain_->set_option(timeouts);
+    plain_->read_message_max(server_.options_.maxPayload);
+    plain_->auto_fragment(false);
+    plain_->async_accept(request, [self = shared_from_this()](boost::system::error_code ec) {
+      if (ec) return self->Close("transport error", false);
+      self->ReadProbe();
+    });
+  }
+
   void SocketLeft(const std::string& nsp) override { sockets_.erase(nsp); }
 
   void CloseTransport(const std::string& reason) override {
@@ -337,7 +479,16 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     auto sockets = std::move(sockets_);
     sockets_.clear();
     for (auto& [nsp, socket] : sockets) socket->Gone(reason, Recoverable(reason));
-    server_.Unregister(this);
+    server_.Unregister(this, sid_);
+    if (polling_) {
+      // The waiting poll (if any) carries the close packet; later requests find no session.
+      if (!graceful) outbox_.clear();
+      outbox_.push_back({std::make_shared<const std::string>(EncodeEngineText(EnginePacketType::CLOSE)), false});
+      Flush();
+      outbox_.clear();
+      if (plain_) CloseSocket();
+      return;
+    }
     if (graceful && open_) {
       closeAfterSend_ = true;
       if (!writing_) SendCloseFrame();
@@ -347,10 +498,53 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   }
 
  private:
+  void ReadProbe() {
+    plain_->async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+      if (self->closed_) return;
+      if (ec) return self->Close("transport error", false);
+      const std::string frame = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      if (frame == "2probe") {
+        self->probeWriting_ = true;
+        self->plain_->text(true);
+        self->plain_->async_write(asio::buffer(kProbeAnswer), [self](boost::system::error_code wec, std::size_t) {
+          self->probeWriting_ = false;
+          if (wec) return self->Close("transport error", false);
+          if (!self->polling_ && !self->writing_) self->WriteNext();
+        });
+        // Release the waiting poll so that the client can pause polling.
+        if (self->pendingGet_) std::exchange(self->pendingGet_, nullptr)(http::status::ok, "6");
+        return self->ReadProbe();
+      }
+      if (frame != "5") return self->Close("parse error", false);
+      self->polling_ = false;
+      if (self->pendingGet_) std::exchange(self->pendingGet_, nullptr)(http::status::ok, "6");
+      if (!self->probeWriting_) self->WriteNext();
+      self->ReadNext();
+    });
+  }
+
+  // Answers the waiting poll with everything queued.
+  void Flush() {
+    if (!pendingGet_ || outbox_.empty()) return;
+    std::string body;
+    for (const auto& f : outbox_) {
+      if (!body.empty()) body.push_back(kRecordSeparator);
+      if (f.binary) {
+        body.push_back('b');
+        body += Base64Encode(*f.data);
+      } else {
+        body += *f.data;
+      }
+    }
+    outbox_.clear();
+    std::exchange(pendingGet_, nullptr)(http::status::ok, std::move(body));
+  }
+
   void OnOpen() {
     const auto& o = server_.options_;
     Json open{{"sid", sid_},
-              {"upgrades", Json::array()},
+              {"upgrades", upgradable_ ? Json::array({"websocket"}) : Json::array()},
               {"pingInterval", o.pingInterval.count()},
               {"pingTimeout", o.pingTimeout.count()},
               {"maxPayload", o.maxPayload}};
@@ -362,7 +556,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       });
     }
     SchedulePing();
-    ReadNext();
+    if (!polling_) ReadNext();
   }
 
   // --- heartbeat ------------------------------------------------------------------------------
@@ -498,6 +692,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   }
 
   void WriteNext() {
+    if (polling_) return Flush();
     if (outbox_.empty()) {
       writing_ = false;
       if (closeAfterSend_) SendCloseFrame();
@@ -537,7 +732,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   void With(F&& f) {
     if (plain_) {
       f(*plain_);
-    } else {
+    } else if (tls_) {
       f(*tls_);
     }
   }
@@ -558,27 +753,25 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   bool closeAfterSend_ = false;
   bool awaitingPong_ = false;
   bool everConnected_ = false;
+  bool polling_ = false;      // long-polling until an upgrade completes
+  bool upgradable_ = false;   // whether the open packet offers the WebSocket upgrade
+  bool probeWriting_ = false;
+  Responder pendingGet_;      // the poll waiting for packets
   std::map<std::string, std::shared_ptr<ServerSocket>> sockets_;
   std::optional<SocketPacket> binaryPacket_;
   std::vector<std::string> binaryBuffers_;
 };
 
 template <class Stream>
-void WriteError(Stream stream, unsigned version, http::status status, int code, const char* message) {
-  struct Writer {
-    Stream stream;
-    http::response<http::string_body> res;
-  };
-  auto w = std::make_shared<Writer>(Writer{std::move(stream), {}});
-  w->res.version(version);
-  w->res.result(status);
-  w->res.keep_alive(false);
-  w->res.set(http::field::content_type, "application/json");
-  if (code >= 0) w->res.body() = Json{{"code", code}, {"message", message}}.dump();
-  w->res.prepare_payload();
-  http::async_write(w->stream, w->res, [w](boost::system::error_code, std::size_t) {
+void WriteError(const std::shared_ptr<HttpReader<Stream>>& r, http::status status, int code, const char* message) {
+  auto res = std::make_shared<http::response<http::string_body>>(status, r->version);
+  res->keep_alive(false);
+  res->set(http::field::content_type, "application/json");
+  if (code >= 0) res->body() = Json{{"code", code}, {"message", message}}.dump();
+  res->prepare_payload();
+  http::async_write(r->stream, *res, [r, res](boost::system::error_code, std::size_t) {
     boost::system::error_code ignored;
-    beast::get_lowest_layer(w->stream).shutdown(tcp::socket::shutdown_send, ignored);
+    beast::get_lowest_layer(r->stream).shutdown(tcp::socket::shutdown_send, ignored);
   });
 }
 
@@ -587,6 +780,7 @@ void WriteError(Stream stream, unsigned version, http::status status, int code, 
 void SocketIoServer::Impl::Register(const std::shared_ptr<Session>& s) {
   std::lock_guard lock(sessionsMutex_);
   sessions_[s.get()] = s;
+  bySid_[s->Sid()] = s;
 }
 
 void SocketIoServer::Impl::CloseAllSessions() {
@@ -601,27 +795,80 @@ void SocketIoServer::Impl::CloseAllSessions() {
 }
 
 template <class Stream>
-void SocketIoServer::Impl::Dispatch(Stream socket, Request request) {
+void SocketIoServer::Impl::Respond(const std::shared_ptr<HttpReader<Stream>>& r, http::status status, std::string body) {
+  asio::dispatch(r->stream.get_executor(), [this, r, status, body = std::move(body)]() mutable {
+    auto res = std::make_shared<http::response<http::string_body>>(status, r->version);
+    res->keep_alive(r->keepAlive && status == http::status::ok);
+    res->set(http::field::content_type, "text/plain; charset=UTF-8");
+    res->body() = std::move(body);
+    res->prepare_payload();
+    http::async_write(r->stream, *res, [this, r, res](boost::system::error_code ec, std::size_t) {
+      if (!ec && res->keep_alive()) return ReadHttp(r);
+      boost::system::error_code ignored;
+      beast::get_lowest_layer(r->stream).shutdown(tcp::socket::shutdown_send, ignored);
+    });
+  });
+}
+
+template <class Stream>
+void SocketIoServer::Impl::Dispatch(const std::shared_ptr<HttpReader<Stream>>& r, Request request) {
   const auto [path, query] = SplitTarget(std::string_view(request.target().data(), request.target().size()));
-  const unsigned version = request.version();
   const bool socketIo = path == options_.path;
   const bool engine = !options_.enginePath.empty() && path == options_.enginePath;
-  if (!socketIo && !engine) return WriteError(std::move(socket), version, http::status::not_found, -1, "");
+  if (!socketIo && !engine) return WriteError(r, http::status::not_found, -1, "");
   if (QueryValue(query, "EIO") != std::string_view("4")) {
-    return WriteError(std::move(socket), version, http::status::bad_request, 5, "Unsupported protocol version");
+    return WriteError(r, http::status::bad_request, 5, "Unsupported protocol version");
   }
-  if (QueryValue(query, "transport") != std::string_view("websocket")) {
-    return WriteError(std::move(socket), version, http::status::bad_request, 0, "Transport unknown");
+  const auto transport = QueryValue(query, "transport");
+  const auto sid = QueryValue(query, "sid");
+  std::shared_ptr<Session> existing;
+  if (sid) {
+    existing = FindSession(*sid);
+    if (!existing) return WriteError(r, http::status::bad_request, 1, "Session ID unknown");
   }
-  if (QueryValue(query, "sid")) {
-    return WriteError(std::move(socket), version, http::status::bad_request, 1, "Session ID unknown");
+  auto responder = [this, r](http::status status, std::string body) { Respond(r, status, std::move(body)); };
+
+  if (transport == std::string_view("polling")) {
+    if (!existing) {
+      if (request.method() != http::verb::get) return WriteError(r, http::status::bad_request, 2, "Bad handshake method");
+      // Upgrading a TLS connection would need the session's strand under the TLS state: a TLS
+      // listener offers polling without the upgrade.
+      auto session = std::make_shared<Session>(*this, asio::make_strand(io_), engine, !Tls());
+      Register(session);
+      return asio::post(session->GetStrand(), [session, responder] { session->StartPolling(responder); });
+    }
+    if (request.method() == http::verb::get) {
+      return asio::post(existing->GetStrand(), [existing, responder] { existing->OnPoll(responder); });
+    }
+    if (request.method() == http::verb::post) {
+      return asio::post(existing->GetStrand(), [existing, responder, body = std::move(request.body())] {
+        existing->OnPost(body, responder);
+      });
+    }
+    return WriteError(r, http::status::bad_request, 3, "Bad request");
   }
-  if (!websocket::is_upgrade(request)) {
-    return WriteError(std::move(socket), version, http::status::bad_request, 3, "Bad request");
+  if (transport != std::string_view("websocket")) {
+    return WriteError(r, http::status::bad_request, 0, "Transport unknown");
   }
-  boost::system::error_code ignored;
-  beast::get_lowest_layer(socket).set_option(tcp::no_delay(true), ignored);
-  auto session = std::make_shared<Session>(*this, std::move(socket), engine);
+  if (!websocket::is_upgrade(request)) return WriteError(r, http::status::bad_request, 3, "Bad request");
+  boost::system::error_code ec;
+  beast::get_lowest_layer(r->stream).set_option(tcp::no_delay(true), ec);
+  if (existing) {
+    if constexpr (std::is_same_v<Stream, StrandSocket>) {
+      // Move the connection onto the session's strand, where the probe and the switch happen.
+      const auto protocol = r->stream.local_endpoint(ec).protocol();
+      StrandSocket moved(existing->GetStrand());
+      if (!ec) moved.assign(protocol, r->stream.release(ec), ec);
+      if (ec) return;
+      return asio::post(existing->GetStrand(), [existing, s = std::make_shared<StrandSocket>(std::move(moved)),
+                                                req = std::make_shared<Request>(std::move(request))] {
+        existing->BeginUpgrade(std::move(*s), std::move(*req));
+      });
+    } else {
+      return WriteError(r, http::status::bad_request, 3, "Bad request");
+    }
+  }
+  auto session = std::make_shared<Session>(*this, std::move(r->stream), engine);
   Register(session);
   session->Start(std::move(request));
 }
@@ -651,9 +898,11 @@ void HandOffUpgrade(SocketIoServer& server, tcp::socket socket, http::request<ht
   StrandSocket mine(asio::make_strand(impl.Io()));
   mine.assign(protocol, fd, ec);
   if (ec) return;
-  asio::post(mine.get_executor(), [&impl, s = std::make_shared<StrandSocket>(std::move(mine)),
-                                   r = std::make_shared<Request>(std::move(request))]() mutable {
-    impl.Dispatch(std::move(*s), std::move(*r));
+  auto reader = std::make_shared<HttpReader<StrandSocket>>(std::move(mine));
+  reader->version = request.version();
+  reader->keepAlive = request.keep_alive();
+  asio::post(reader->stream.get_executor(), [&impl, reader, r = std::make_shared<Request>(std::move(request))]() mutable {
+    impl.Dispatch(reader, std::move(*r));
   });
 }
 

@@ -62,7 +62,7 @@ PeerProcess PeerProcess::Fork(const std::function<void(int out)>& body) {
 }
 
 PeerProcess::PeerProcess(PeerProcess&& o) noexcept
-    : pid_(o.pid_), in_(o.in_), out_(o.out_), pending_(std::move(o.pending_)) {
+    : pid_(o.pid_), in_(o.in_), out_(o.out_), pending_(std::move(o.pending_)), history_(std::move(o.history_)) {
   o.pid_ = -1;
   o.in_ = o.out_ = -1;
 }
@@ -74,6 +74,7 @@ PeerProcess& PeerProcess::operator=(PeerProcess&& o) noexcept {
     in_ = o.in_;
     out_ = o.out_;
     pending_ = std::move(o.pending_);
+    history_ = std::move(o.history_);
     o.pid_ = -1;
     o.in_ = o.out_ = -1;
   }
@@ -113,7 +114,10 @@ std::optional<Json> PeerProcess::Next(std::chrono::milliseconds timeout) {
       std::string line = pending_.substr(0, nl);
       pending_.erase(0, nl + 1);
       Json j = Json::parse(line, nullptr, false);
-      if (!j.is_discarded()) return j;
+      if (!j.is_discarded()) {
+        history_.push_back(j);
+        return j;
+      }
       continue;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -35,6 +35,8 @@ class PeerProcess {
   std::optional<Json> WaitFor(const std::function<bool(const Json&)>& match, std::chrono::milliseconds timeout);
   // The first line that has `key`.
   std::optional<Json> WaitForKey(const std::string& key, std::chrono::milliseconds timeout);
+  // Every line read so far, including those that WaitFor skipped.
+  const std::vector<Json>& History() const { return history_; }
   void Send(const Json& line);
   void Signal(int sig);
   void Kill();
@@ -46,6 +48,7 @@ class PeerProcess {
   int in_ = -1;
   int out_ = -1;
   std::string pending_;
+  std::vector<Json> history_;
 };
 
 // The port a peer prints as {"port": N}; fails the test when none comes.

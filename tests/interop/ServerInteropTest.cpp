@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -125,6 +126,36 @@ TEST(ServerInterop, ReferenceClientExchangesEventsAndAcknowledgements) {
   auto done = client.WaitFor([](const Json& j) { return j.contains("echoes_done") || j.contains("echoes_out_of_order"); }, 20s);
   ASSERT_TRUE(done);
   EXPECT_EQ((*done)["echoes_done"], 10000) << done->dump();
+}
+
+// The reference client with each transport choice: WebSocket only, long-polling only, and
+// long-polling upgraded to WebSocket (its default).
+TEST(ServerInterop, ReferenceClientWorksOverEveryTransport) {
+  auto server = engine::net::MakeConformanceServer();
+  const auto port = server->Listen("127.0.0.1", 0);
+  ASSERT_TRUE(port);
+  for (const std::string transports : {"websocket", "polling", "polling,websocket"}) {
+    SCOPED_TRACE(transports);
+    auto client = PeerProcess::Node("ref_client.js", {Url(*port), "--transports", transports});
+    ASSERT_TRUE(client.WaitForKey("connect", 10s));
+    auto auth = client.WaitFor([](const Json& j) { return HasEvent(j, "auth"); }, 5s);
+    ASSERT_TRUE(auth);
+    EXPECT_EQ((*auth)["args"], Json::parse(R"([{"token":"interop"}])"));
+    const Json payload = Json::parse(R"([{"text":"日本語 🎉","n":null,"ok":true},2])");
+    client.Send(Json{{"emitWithAck", "message-with-ack"}, {"args", payload}});
+    auto ack = client.WaitForKey("ack", 5s);
+    ASSERT_TRUE(ack);
+    EXPECT_EQ((*ack)["args"], payload);
+    client.Send(Json{{"emitBinary", "message"}, {"base64", "AAEC/w=="}});
+    auto back = client.WaitFor([](const Json& j) { return HasEvent(j, "message-back"); }, 5s);
+    ASSERT_TRUE(back);
+    EXPECT_EQ((*back)["args"][0], Json::parse(R"({"type":"Buffer","data":[0,1,2,255]})"));
+    // Several pings go by (300 ms apart) and the session stays up.
+    EXPECT_FALSE(client.WaitForKey("disconnect", 1000ms));
+    const auto& h = client.History();
+    const bool upgraded = std::any_of(h.begin(), h.end(), [](const Json& j) { return j.value("upgrade", "") == "websocket"; });
+    EXPECT_EQ(upgraded, transports == "polling,websocket");
+  }
 }
 
 TEST(ServerInterop, ServerDisconnectIsNotFollowedByReconnection) {
@@ -305,7 +336,8 @@ TEST(ServerInterop, HttpRequestsOutsideTheWebSocketHandshakeAreRefused) {
   // The ws package reports the HTTP status of a refused handshake as its error message.
   const std::vector<std::pair<std::string, std::string>> cases = {
       {base + "/socket.io/?EIO=3&transport=websocket", "400"},
-      {base + "/socket.io/?EIO=4&transport=polling", "400"},
+      {base + "/socket.io/?EIO=4&transport=flash", "400"},
+      {base + "/socket.io/?EIO=4&transport=polling&sid=nope", "400"},
       {base + "/socket.io/?EIO=4&transport=websocket&sid=nope", "400"},
       {base + "/elsewhere/?EIO=4&transport=websocket", "404"},
   };

@@ -2,10 +2,11 @@
 // line per thing it sees; reads commands from standard input, one JSON object per line:
 //   {"emit": name, "args": [...]}           emit
 //   {"emitWithAck": name, "args": [...]}    emit and print the acknowledgement's arguments
+//   {"emitBinary": name, "base64": data}    emit one binary argument (printed back as a Buffer object)
 //   {"echoes": n}                           emit n "echo" events {i} and print when all came back in order
 //   {"dropTransport": true}                 close the transport (the client reconnects)
 //   {"close": true}                         disconnect and exit
-// Usage: node ref_client.js URL [--reconnection-delay MS] [--ca PEM]
+// Usage: node ref_client.js URL [--reconnection-delay MS] [--ca PEM] [--transports polling,websocket]
 const fs = require("fs");
 const readline = require("readline");
 const { io } = require("socket.io-client");
@@ -17,7 +18,7 @@ const opt = (name, fallback) => {
 };
 const delay = Number(opt("--reconnection-delay", 5000));
 const socket = io(url, {
-  transports: ["websocket"],
+  transports: opt("--transports", "websocket").split(","),
   reconnectionDelay: delay,
   reconnectionDelayMax: delay,
   randomizationFactor: 0,
@@ -27,6 +28,7 @@ const socket = io(url, {
 const print = (o) => console.log(JSON.stringify(o));
 
 socket.on("connect", () => print({ connect: socket.id, recovered: socket.recovered }));
+socket.io.on("open", () => socket.io.engine.on("upgrade", (t) => print({ upgrade: t.name })));
 socket.on("disconnect", (reason) => print({ disconnect: reason }));
 socket.on("connect_error", (e) => print({ connect_error: e.message }));
 socket.io.on("reconnect_attempt", (n) => print({ reconnect_attempt: n }));
@@ -46,6 +48,7 @@ socket.on("echo-seq", (p) => {
 readline.createInterface({ input: process.stdin }).on("line", (line) => {
   const cmd = JSON.parse(line);
   if (cmd.emit) socket.emit(cmd.emit, ...(cmd.args || []));
+  if (cmd.emitBinary) socket.emit(cmd.emitBinary, Buffer.from(cmd.base64, "base64"));
   if (cmd.emitWithAck) {
     socket.timeout(5000).emit(cmd.emitWithAck, ...(cmd.args || []), (err, ...ackArgs) =>
       print(err ? { ack_error: String(err.message) } : { ack: cmd.emitWithAck, args: ackArgs }));
