@@ -132,9 +132,6 @@ const TextLayout& Text::CurrentLayout(float pixelScale) {
     layoutDirty_ = false;
     layoutScale_ = pixelScale;
     layoutWidthPx_ = m.widthPx;
-    baked_ = false;
-    for (const auto& line : layout_.lines())
-      for (const auto& piece : line.pieces) baked_ = baked_ || piece.style.hasColor;
     ++layoutVersion_;
   }
   return layout_;
@@ -190,7 +187,7 @@ Rect Text::CaretRect(size_t index) {
   return {x, top - h, 0, h};
 }
 
-void Text::Rebuild(DrawContext& context, const TextLayout& layout, const Metrics& m, bool baked) {
+void Text::Rebuild(DrawContext& context, const TextLayout& layout, const Metrics& m) {
   ++renderCount_;
   renderedVersion_ = layoutVersion_;
   renderedBase_ = color();
@@ -209,7 +206,7 @@ void Text::Rebuild(DrawContext& context, const TextLayout& layout, const Metrics
   int height = std::max(1, layout.height()) + 2 * pad_;
   Bitmap canvas(width, height);
   Colorf base = color();
-  Colorf plain = baked ? Colorf{base.r, base.g, base.b, 1} : Colorf::White();
+  Colorf plain{base.r, base.g, base.b, 1};
   int column = static_cast<int>(alignment_) % 3;  // 0 left, 1 centre, 2 right
   int dx = shadowOffset_.x >= 0 ? shadowX : -shadowX;
   int dy = shadowOffset_.y <= 0 ? shadowY : -shadowY;  // canvas y up, bitmap y down
@@ -224,7 +221,7 @@ void Text::Rebuild(DrawContext& context, const TextLayout& layout, const Metrics
       canvas.Blend(glyphs, x, y, piece.style.hasColor ? piece.style.color : plain);
     }
   }
-  if (baked && gray()) canvas = canvas.Grayscale();
+  if (gray()) canvas = canvas.Grayscale();
   if (texture_ && textureWidth_ == width && textureHeight_ == height) {
     context.device().UpdateTexture(*texture_, canvas);
   } else {
@@ -242,17 +239,21 @@ void Text::Draw(DrawContext& context, const Affine& localToWorld) {
   Metrics m = MetricsAt(scale);
   const TextLayout& layout = CurrentLayout(scale);
   Colorf base = color();
-  bool stale = renderedVersion_ != layoutVersion_ ||
-               (baked_ && (base.r != renderedBase_.r || base.g != renderedBase_.g || base.b != renderedBase_.b ||
-                           gray() != renderedGray_));
-  if (stale) Rebuild(context, layout, m, baked_);
+  // Colours are in the pixels: a new colour (not a new alpha) or the grey look draws them again.
+  bool stale = renderedVersion_ != layoutVersion_ || base.r != renderedBase_.r || base.g != renderedBase_.g ||
+               base.b != renderedBase_.b || gray() != renderedGray_;
+  if (stale) Rebuild(context, layout, m);
   if (!texture_) return;
   Rect inner = InnerRect(layout, m);
   float pad = static_cast<float>(pad_) * m.unitsPerPixel;
   Rect quad{inner.x - pad, inner.y - pad, static_cast<float>(textureWidth_) * m.unitsPerPixel,
             static_cast<float>(textureHeight_) * m.unitsPerPixel};
-  // Baked colours are in the pixels; only alpha and the control's state tint apply on top.
-  Colorf tint = baked_ ? Colorf{1, 1, 1, base.a} * stateTint() : EffectiveColor();
+  // Only alpha and the control's state tint apply on top of the pixels' own colours.
+  Colorf tint = Colorf{1, 1, 1, base.a} * stateTint();
+  if (gray()) {
+    float l = 0.299f * tint.r + 0.587f * tint.g + 0.114f * tint.b;
+    tint = {l, l, l, tint.a};
+  }
   context.Quad(localToWorld, texture_.get(), quad, {0, 0, 1, 1}, tint);
 }
 

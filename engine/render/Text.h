@@ -19,9 +19,9 @@ class Font;
 //
 // The text is laid out and rasterised at the output's pixel scale once, and again only when
 // something that changes its pixels changes: text, font, size, alignment, wrapping, spacing,
-// shadow, the output scale or the wrap width. Alpha (and, for texts without colour tags, the
-// colour) is applied when drawing, so fades cost nothing; a text with colour tags bakes its
-// colours and renders again when its base colour changes.
+// shadow, colour (not alpha), the grey look, the output scale or the wrap width. Colours are
+// in the pixels because a colour tint at draw time costs the software renderer several times
+// more than a plain copy; alpha stays a draw-time tint, so fades cost nothing.
 //
 // Template fields: text, font ("Fonts/Quicksand-Bold"), fontSize (28), color, alignment
 // (upper-left ... lower-right, default middle-center), wrap (true), lineSpacing (1), richText
@@ -84,7 +84,7 @@ class Text : public Graphic {
   const TextLayout& CurrentLayout(float pixelScale);
   // Where the unpadded bitmap sits in the node's rectangle, in local units.
   Rect InnerRect(const TextLayout& layout, const Metrics& m) const;
-  void Rebuild(DrawContext& context, const TextLayout& layout, const Metrics& m, bool baked);
+  void Rebuild(DrawContext& context, const TextLayout& layout, const Metrics& m);
   Font* ResolveFont(int pixelSize) const;
   void Changed() { layoutDirty_ = true; }
 
@@ -103,7 +103,6 @@ class Text : public Graphic {
   bool layoutDirty_ = true;
   float layoutScale_ = 0;
   int layoutWidthPx_ = -1;
-  bool baked_ = false;  // the layout has colour tags
   int layoutVersion_ = 0;
   float lastDrawScale_ = 0;
 

@@ -1,6 +1,7 @@
 // Text layout, measurement, ellipsis and render caching with the real fonts, headless.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/render/Font.h"
@@ -146,18 +147,26 @@ TEST_F(TextTest, RendersOnlyWhenItsPixelsChange) {
   driver->engine().Render();
   EXPECT_EQ(plain->renderCount(), 1);
   EXPECT_EQ(tagged->renderCount(), 1);
-  plain->SetText("Coins: 10");
-  plain->SetAlpha(0.5f);
-  plain->SetColor({1, 0, 0, 0.5f});
-  tagged->SetAlpha(0.5f);
-  driver->engine().Render();
-  EXPECT_EQ(plain->renderCount(), 1) << "same text; colour and alpha are applied when drawing";
-  EXPECT_EQ(tagged->renderCount(), 1) << "alpha is applied when drawing even with colour tags";
-  tagged->SetColor({0, 0, 1, 0.5f});
-  plain->SetText("Coins: 11");
-  driver->engine().Render();
-  EXPECT_EQ(tagged->renderCount(), 2) << "colour tags bake the base colour into the pixels";
-  EXPECT_EQ(plain->renderCount(), 2);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int plainRenders, taggedRenders;  // after the change and a frame
+  };
+  const Step steps[] = {
+      {"the same text again", [&] { plain->SetText("Coins: 10"); }, 1, 1},
+      {"alpha", [&] { plain->SetAlpha(0.5f); tagged->SetAlpha(0.5f); }, 1, 1},
+      {"moved and scaled", [&] { plain->node()->SetLocalScale({1.2f, 1.2f}); plain->node()->SetAnchoredPosition({0, 50}); }, 1, 1},
+      {"colour", [&] { plain->SetColor({1, 0, 0, 0.5f}); tagged->SetColor({0, 0, 1, 0.5f}); }, 2, 2},
+      {"new words", [&] { plain->SetText("Coins: 11"); }, 3, 2},
+      {"grey", [&] { tagged->SetGray(true); }, 3, 3},
+      {"narrower (wraps elsewhere)", [&] { tagged->node()->SetSizeDelta({120, 60}); }, 3, 4},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    driver->engine().Render();
+    EXPECT_EQ(plain->renderCount(), step.plainRenders) << step.what;
+    EXPECT_EQ(tagged->renderCount(), step.taggedRenders) << step.what;
+  }
 }
 
 TEST_F(TextTest, ColourTagsPaintTheirCharacters) {
