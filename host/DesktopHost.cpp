@@ -7,6 +7,7 @@
 #include "core/PlatformServices.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/UrlOpener.h"
+#include "engine/services/UserDataDir.h"
 #include "engine/services/WallClock.h"
 
 #ifndef PELLUMO_VERSION
@@ -74,6 +75,18 @@ engine::Result<std::shared_ptr<DesktopHost>> DesktopHost::Create(const AppSettin
   o.referrers = settings.referrers;
   o.analyticsFile = dataDir / kAnalyticsFileName;
   return std::make_shared<DesktopHost>(std::move(o));
+}
+
+engine::Result<std::shared_ptr<DesktopHost>> DesktopHost::Install(std::filesystem::path dataDir, bool debugFlag) {
+  if (dataDir.empty()) dataDir = engine::DefaultUserDataDir();
+  auto settings = AppSettings::Load(dataDir / AppSettings::kFileName);
+  if (!settings) return settings.error();
+  auto host = Create(settings.value(), dataDir, debugFlag);
+  if (!host) return host.error();
+  AppSettings::SetCurrent(std::move(settings).value());
+  PlatformServices::options().dataDir = dataDir;
+  NativeCallUtil::Instance().SetHost(host.value());
+  return host;
 }
 
 DesktopHost::DesktopHost(Options options)

@@ -56,6 +56,11 @@ class DesktopHost : public IHostActivity {
   static engine::Result<std::shared_ptr<DesktopHost>> Create(const AppSettings& settings,
                                                              const std::filesystem::path& dataDir, bool debugFlag);
 
+  // What the client program does before its scene starts: reads `dataDir`/settings.json into
+  // AppSettings::Current(), points the platform services at `dataDir` (empty: the default user
+  // data directory) and installs a host made by Create as NativeCallUtil's host.
+  static engine::Result<std::shared_ptr<DesktopHost>> Install(std::filesystem::path dataDir, bool debugFlag);
+
   explicit DesktopHost(Options options);
 
   HostValue Call(std::string_view method, const std::vector<HostValue>& args) override;

@@ -16,6 +16,7 @@
 #include "engine/services/Haptics.h"
 #include "engine/services/UrlOpener.h"
 #include "host/DesktopHost.h"
+#include "protocol/wire/KeyFile.h"
 
 using pellumo::DesktopHost;
 using pellumo::HostValue;
@@ -59,6 +60,25 @@ TEST_F(DesktopHostTest, AnswersTheBuildAndSettingsFacts) {
       << "the command-line flag";
   settings.debug = true;
   EXPECT_TRUE(std::get<bool>(DesktopHost::Create(settings, DataDir(), false).value()->Call("isDebug", {})));
+}
+
+TEST_F(DesktopHostTest, InstallReadsTheSettingsFileAndBecomesTheHost) {
+  engine::testing::TempDir other;
+  std::ofstream(other / pellumo::AppSettings::kFileName)
+      << R"({"support_email": "help@pellumo.example", "store_page_url": "https://store.example/p"})";
+  auto installed = DesktopHost::Install(other.Path(), true);
+  ASSERT_TRUE(installed) << installed.error().message;
+  EXPECT_EQ(native().host(), installed.value().get());
+  EXPECT_TRUE(native().IsDebug());
+  EXPECT_EQ(pellumo::AppSettings::Current().supportEmail, "help@pellumo.example");
+  EXPECT_EQ(pellumo::PlatformServices::options().dataDir, other.Path());
+  EXPECT_TRUE(std::filesystem::exists(other / pellumo::wire::kKeyFileName));
+
+  std::ofstream(other / pellumo::AppSettings::kFileName) << R"({"debug": "yes"})";
+  auto refused = DesktopHost::Install(other.Path(), false);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("\"debug\""), std::string::npos) << refused.error().message;
+  EXPECT_EQ(native().host(), installed.value().get()) << "a failed install leaves the host as it was";
 }
 
 TEST_F(DesktopHostTest, ReportsAndStandInCallsBecomeJsonLinesInTheAnalyticsLog) {
