@@ -201,31 +201,42 @@ Status TestDriver::Drag(std::string_view path, Vec2 anchoredPosition, int steps,
   if (!n) return Error{"no node at \"" + std::string(path) + "\""};
   Vec2 localDelta = anchoredPosition - n->anchoredPosition();
   Vec2 delta = n->parent() ? n->parent()->LocalToWorld().ApplyVector(localDelta) : localDelta;
-  return DragBy(path, delta, steps, pointer);
+  return DragPath(path, delta, steps, pointer, /*follow=*/true);
 }
 
 Status TestDriver::DragTo(std::string_view path, Vec2 canvasPoint, int steps, int pointer) {
   auto at = CenterOf(path);
   if (!at) return at.error();
-  return DragBy(path, canvasPoint - at.value(), steps, pointer);
+  return DragPath(path, canvasPoint - at.value(), steps, pointer, /*follow=*/false);
 }
 
 Status TestDriver::DragBy(std::string_view path, Vec2 delta, int steps, int pointer) {
+  return DragPath(path, delta, steps, pointer, /*follow=*/false);
+}
+
+Status TestDriver::DragPath(std::string_view path, Vec2 delta, int steps, int pointer, bool follow) {
   auto start = TouchPoint(path);
   if (!start) return start.error();
-  Vec2 from = start.value(), to = from + delta;
+  Vec2 from = start.value();
   PointerDown(pointer, from);
   RunFrames(1);
-  // Just past the threshold first, as a finger starts a drag, then evenly to the end.
+  // A drag begins where the pointer passes the threshold, and a piece that follows the finger
+  // keeps the offset it had there. The first move passes the threshold a little; when the node is
+  // to follow, the rest of the path is shifted by that first move, so the node moves by `delta`.
   float length = delta.Length();
   float threshold = engine_.dragThreshold();
-  if (length > threshold * 1.5f) {
-    PointerMove(pointer, from + delta * ((threshold * 1.5f) / length));
-    RunFrames(1);
+  Vec2 shift;
+  if (length >= threshold && length > 0) {
+    Vec2 past = delta * (threshold * 1.25f / length);
+    if (follow) shift = past;
+    if (follow || past.Length() < length) {
+      PointerMove(pointer, from + past);
+      RunFrames(1);
+    }
   }
   steps = std::max(1, steps);
   for (int i = 1; i <= steps; ++i) {
-    PointerMove(pointer, Vec2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps)));
+    PointerMove(pointer, from + shift + delta * (static_cast<float>(i) / static_cast<float>(steps)));
     RunFrames(1);
   }
   PointerUp(pointer);

@@ -99,11 +99,14 @@ class TestDriver {
   Status Release(int pointer = 0);
   // Press, hold for `seconds` of virtual time, release.
   Status LongPress(std::string_view path, float seconds, int pointer = 0);
-  // Presses the node's centre and moves the pointer so that the node, if it follows the
-  // pointer, ends with its pivot at `anchoredPosition` (in its parent's layout), then releases:
-  // a first move just past the drag threshold, `steps` moves (a frame each) to the end, up.
+  // Drags the node to `anchoredPosition` (in its parent's layout), as a player drags a puzzle
+  // piece: press at its centre, a first move just past the drag threshold (where the drag
+  // begins and a following piece takes its offset from the finger), `steps` moves a frame each,
+  // release. A node that follows the finger from the start of the drag ends exactly there. A
+  // distance shorter than the threshold starts no drag.
   Status Drag(std::string_view path, Vec2 anchoredPosition, int steps = 10, int pointer = 0);
-  // The same gesture by a distance in canvas units, and to a canvas point.
+  // The pointer itself pressed at the node's centre and moved by `delta` canvas units, or to a
+  // canvas point, then released (sliders, scratching, scroll views, release points that matter).
   Status DragBy(std::string_view path, Vec2 delta, int steps = 10, int pointer = 0);
   Status DragTo(std::string_view path, Vec2 canvasPoint, int steps = 10, int pointer = 0);
   // Fingers 1 and 2 down on two nodes in the same frame; they stay down until ReleaseAll.
@@ -135,6 +138,7 @@ class TestDriver {
 
  private:
   TestDriver(std::unique_ptr<Engine> engine, float frameSeconds);
+  Status DragPath(std::string_view path, Vec2 delta, int steps, int pointer, bool follow);
   // The node's centre when it is there to be touched, else why it is not.
   Result<Vec2> TouchPoint(std::string_view path) const;
 
