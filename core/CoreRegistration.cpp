@@ -4,6 +4,7 @@
 #include "core/LoadingPanel.h"
 #include "core/Main.h"
 #include "core/ModuleManager.h"
+#include "core/UIEventListener.h"
 #include "engine/template/ComponentRegistry.h"
 
 namespace pellumo {
@@ -13,6 +14,7 @@ void RegisterCoreComponents() {
   r.Register<Main>("Main");
   r.Register<AlertPanel>("AlertPanel");
   r.Register<LoadingPanel>("LoadingPanel");
+  r.Register<UIEventListener>("UIEventListener");
   ModuleManager::RegisterPanel<AlertPanel>(ModuleType::AlertPanel);
   ModuleManager::RegisterPanel<LoadingPanel>(ModuleType::LoadingPanel);
 }

@@ -1,3 +1,4 @@
+#include "engine/anim/ClipPlayer.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
@@ -31,6 +32,7 @@ void RegisterEngineComponents() {
   r.Register<VerticalLayoutGroup>("VerticalLayoutGroup");
   r.Register<LayoutElement>("LayoutElement");
   r.Register<RawImage>("RawImage");
+  r.Register<ClipPlayer>("ClipPlayer");
 }
 
 }  // namespace engine
