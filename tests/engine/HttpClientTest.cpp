@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -196,6 +197,10 @@ TEST(HttpClient, TheConnectTimeOutEndsAConnectionThatNeverCompletes) {
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
   const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  // connect() returns once the handshake is done on the client's side; wait until the kernel has
+  // queued the filler on the listener too, or the next attempt could still take the free slot.
+  pollfd queued{listener, POLLIN, 0};
+  ASSERT_EQ(::poll(&queued, 1, 5000), 1) << "the filler connection never reached the accept queue";
 
   HttpClient::Options options;
   options.connectTimeout = std::chrono::milliseconds(300);
