@@ -46,7 +46,12 @@ engine::Result<AppSettings> AppSettings::Parse(const std::string& text, const st
   if (!ReadText(object, "body_key", s.bodyKey, origin, error) || !ReadText(object, "tk_key", s.tkKey, origin, error) ||
       !ReadText(object, "referrers", s.referrers, origin, error) ||
       !ReadText(object, "support_email", s.supportEmail, origin, error) ||
-      !ReadText(object, "store_page_url", s.storePageUrl, origin, error)) {
+      !ReadText(object, "store_page_url", s.storePageUrl, origin, error) ||
+      !ReadText(object, "release_host", s.releaseHost, origin, error) ||
+      !ReadText(object, "test_host", s.testHost, origin, error) ||
+      !ReadText(object, "release_common_host", s.releaseCommonHost, origin, error) ||
+      !ReadText(object, "test_common_host", s.testCommonHost, origin, error) ||
+      !ReadText(object, "package_name", s.packageName, origin, error)) {
     return *error;
   }
   if (auto it = object.find("debug"); it != object.end() && !it->is_null()) {

@@ -22,6 +22,13 @@ struct AppSettings {
   std::string referrers;      // the install referrer the host reports; "" for none
   std::string supportEmail;   // where the contact action addresses its mail
   std::string storePageUrl;   // the address shared by the share buttons
+  // Base URLs (scheme, host and port; no path) of the game API and of the common-configuration
+  // API, for production and for debug builds. Empty: the embedded server.
+  std::string releaseHost;
+  std::string testHost;
+  std::string releaseCommonHost;
+  std::string testCommonHost;
+  std::string packageName = "com.pellumo.game";  // the application's package id
 
   // The settings in `file`; defaults when it does not exist. A file that is not a JSON object,
   // or a key of the wrong type, is an error naming the file and the key. A file holding keys

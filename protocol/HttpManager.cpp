@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/AlertData.h"
+#include "core/AppSettings.h"
 #include "core/CommonUtil.h"
 #include "core/Constant.h"
 #include "core/Debug.h"
@@ -56,6 +57,17 @@ HttpManager::~HttpManager() {
 
 HttpManager::Settings& HttpManager::settings() {
   static Settings s;
+  return s;
+}
+
+HttpManager::Settings HttpManager::SettingsFrom(const AppSettings& app) {
+  Settings s;
+  s.releaseHost = app.releaseHost;
+  s.testHost = app.testHost;
+  s.releaseCommonHost = app.releaseCommonHost;
+  s.testCommonHost = app.testCommonHost;
+  s.packageName = app.packageName;
+  s.storePageUrl = app.storePageUrl;
   return s;
 }
 

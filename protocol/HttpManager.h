@@ -25,6 +25,8 @@
 
 namespace pellumo {
 
+struct AppSettings;
+
 // The request pipeline and the cache of server data, and the dispatcher on which server answers
 // and balance changes travel (it installs itself as core's HttpEvents() when made).
 //
@@ -72,6 +74,8 @@ class HttpManager : public EventDispatcher {
     std::string storePageUrl;
   };
   static Settings& settings();
+  // The pipeline's settings from the client's settings file.
+  static Settings SettingsFrom(const AppSettings& app);
   // The base URL of the server started inside the client, used for every empty base above.
   static void SetEmbeddedServerUrl(std::string url);
   // The base URL a command goes to, by the debug flag (Main::IsDebug) and its API.

@@ -226,7 +226,7 @@ std::vector<std::string> ClientFixture::SentUrls() const {
 }
 
 std::vector<std::string> ClientFixture::OpenedUrls() const {
-  return pellumo::PlatformServices::Get().Urls().Opened();
+  return engine::Engine::Get().System<engine::UrlOpener>().Opened();
 }
 
 }  // namespace protocoltest

@@ -3,6 +3,7 @@
 // follow for every kind of failure.
 
 #include "ClientFixture.h"
+#include "core/AppSettings.h"
 #include "core/Constant.h"
 #include "core/PlayerStateManager.h"
 
@@ -40,6 +41,30 @@ TEST_F(PipelineTest, TheDebugFlagSendsToTheTestBases) {
     EXPECT_TRUE(proxy_->paths().empty()) << "no base falls back to the embedded server";
     Quit();
   }
+}
+
+TEST_F(PipelineTest, SettingsComeFromTheClientSettingsFileAndEmptyBasesMeanTheEmbeddedServer) {
+  auto app = pellumo::AppSettings::Parse(R"({"release_host": "https://api.example", "test_host": "",
+      "release_common_host": "https://common.example", "package_name": "com.example.quiz"})",
+                                         "settings.json");
+  ASSERT_TRUE(app) << app.error().message;
+  settings_ = HttpManager::SettingsFrom(app.value());
+  Launch();  // not a debug build
+  EXPECT_EQ(HttpManager::BaseUrl(false), "https://api.example");
+  EXPECT_EQ(HttpManager::BaseUrl(true), "https://common.example");
+  EXPECT_EQ(HttpManager::StorePageUrl(), "https://play.google.com/store/apps/details?id=com.example.quiz");
+  EXPECT_EQ(HttpManager::settings().cidName, "pellumo");
+
+  host_->debug = true;
+  Launch();
+  EXPECT_EQ(HttpManager::BaseUrl(false), proxy_->url()) << "an empty test base is the embedded server";
+  EXPECT_EQ(HttpManager::BaseUrl(true), proxy_->url());
+
+  settings_ = HttpManager::SettingsFrom(pellumo::AppSettings::Parse(R"({"store_page_url": "https://s.example/p"})",
+                                                                    "settings.json")
+                                            .value());
+  Launch();
+  EXPECT_EQ(HttpManager::StorePageUrl(), "https://s.example/p");
 }
 
 TEST_F(PipelineTest, LogLinesCarryTheUrlTheRecordAndTheAnswer) {

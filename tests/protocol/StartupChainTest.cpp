@@ -169,7 +169,9 @@ TEST_F(StartupChainTest, TheVersionCheckRunsOnceADay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WipeClient();
+    // The client's clock stands still, so only the step below separates the two launches.
     engine::WallClock::Default().Reset();
+    engine::WallClock::Default().Pin(engine::WallClock::Default().Now());
     Launch();
     ASSERT_TRUE(RunChain());
     const std::int64_t firstCheck = PlayerStateManager::Instance().VersionRequestCdTime();
