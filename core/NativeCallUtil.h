@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "core/AdName.h"
+#include "core/AnalyticsEnums.h"
+#include "core/ReportValue.h"
 
 namespace pellumo {
 
@@ -51,6 +56,22 @@ class NativeCallUtil {
   std::string GetReferrers();
   // "reportEvent": one analytics event as its three texts.
   void ReportEvent(std::string_view category, std::string_view eventName, std::string_view param);
+  // The five report forms; each sends the texts of `category` and `eventName` and builds the
+  // parameter string from "type=" + the text of `type` (core/NativeCallUtilReport.cpp):
+  //   (..)                         "type=T"; also logs the report
+  //   (.., way, id)                "type=T&way=<way's text>", then "&id=<id>" when there is an id
+  //   (.., way text)               "type=T&way=<the text unchanged>"
+  //   (.., value)                  "type=T&value=<value>"
+  //   (.., attr, adName, isCache, platform)
+  //                                "type=T&attr=<attr>&id=<adName's text>&way=<0|1>&platform=<platform>",
+  //                                followed by the attribution event "ga_ad" when the event is ga_ad
+  void ReportEvent(Category category, EventName eventName, ReportEventType type);
+  void ReportEvent(Category category, EventName eventName, ReportEventType type, WayType way,
+                   std::optional<ReportValue> id = std::nullopt);
+  void ReportEvent(Category category, EventName eventName, ReportEventType type, std::string_view way);
+  void ReportEvent(Category category, EventName eventName, ReportEventType type, ReportValue value);
+  void ReportEvent(Category category, EventName eventName, ReportEventType type, AttrType attr, AdName adName,
+                   bool isCache, std::string_view platform);
   // "sendAttribution": an attribution event.
   void SendAttribution(std::string_view eventName);
   // "initAttributionSDK".
