@@ -1,0 +1,17 @@
+#include "host/HostRegistration.h"
+
+#include "engine/template/ComponentRegistry.h"
+#include "host/desktop/CardAdPanel.h"
+#include "host/desktop/InterstitialAdPanel.h"
+#include "host/desktop/RewardedVideoPanel.h"
+
+namespace pellumo {
+
+void RegisterHostComponents() {
+  auto& r = engine::ComponentRegistry::Instance();
+  r.Register<InterstitialAdPanel>("InterstitialAdPanel");
+  r.Register<CardAdPanel>("CardAdPanel");
+  r.Register<RewardedVideoPanel>("RewardedVideoPanel");
+}
+
+}  // namespace pellumo
