@@ -1,0 +1,63 @@
+#include "host/MonetisationSetup.h"
+
+#include "core/AdvertisingSeam.h"
+#include "core/Debug.h"
+#include "core/Main.h"
+#include "engine/app/Engine.h"
+#include "host/AdMananger.h"
+#include "host/DesktopHost.h"
+#include "host/HostRegistration.h"
+#include "host/MonetisationSettings.h"
+#include "host/desktop/DesktopAdService.h"
+#include "host/desktop/RewardedVideoSimulator.h"
+
+namespace pellumo {
+
+namespace {
+
+// The seam names members; a text (which differs for the teaser placements) is taken as well.
+template <typename E>
+std::optional<E> Member(std::string_view nameOrText) {
+  if (auto byName = EnumFromName<E>(nameOrText)) return byName;
+  return EnumFromText<E>(nameOrText);
+}
+
+}  // namespace
+
+engine::Status MonetisationSetup::InstallDesktop(DesktopHost& host, const std::filesystem::path& dataDir,
+                                                 AdConfigSource adBannerConfig) {
+  auto settings = MonetisationSettings::Load(dataDir / "settings.json");
+  if (!settings) return settings.error();
+  MonetisationSettings::SetCurrent(std::move(settings).value());
+  RegisterHostComponents();
+  host.SetAds(DesktopAdService::ForRunningEngine());
+  ConnectAdvertising(std::move(adBannerConfig));
+  return {};
+}
+
+void MonetisationSetup::ConnectAdvertising(AdConfigSource adBannerConfig) {
+  AdMananger::Instance().SetAdBannerConfigSource(adBannerConfig);
+  Main::Hooks& hooks = Main::hooks();
+  hooks.initAdSdk = [] {
+    AdMananger& ads = AdMananger::Instance();
+    // The SDK belongs to the running engine; the scene's first frame is where it first exists.
+    if (engine::Engine* engine = engine::Engine::TryGet()) ads.SetRewardedSdk(&engine->System<RewardedVideoSimulator>());
+    ads.InitSDK();
+  };
+  hooks.onAdCallback = [](const std::string& adName, int result) { AdMananger::Instance().OnAdCallback(adName, result); };
+  hooks.onAdLoadSuccess = [](const std::string& adName) { AdMananger::Instance().OnAdLoadSuccessCallback(adName); };
+
+  AdvertisingSeam& seam = AdvertisingSeam::Instance();
+  seam.adBannerConfig = std::move(adBannerConfig);
+  seam.showAd = [](std::string_view adName, std::string_view adType, bool showLoading, bool fullScreen) {
+    auto name = Member<AdName>(adName);
+    auto type = Member<AdType>(adType);
+    if (!name || !type) {
+      Debug::LogError("MonetisationSetup>>>>>> no placement " + std::string(adName) + " / " + std::string(adType));
+      return;
+    }
+    AdMananger::Instance().ShowAd(*name, *type, showLoading, fullScreen);
+  };
+}
+
+}  // namespace pellumo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "engine/base/Result.h"
+
+namespace pellumo {
+
+namespace wire {
+struct AdBannerConfig;
+}
+
+class DesktopHost;
+
+// Connects advertising to the application core and to the desktop stand-ins, once, before the
+// client's scene starts:
+//   - reads the advertising, offer-wall and social settings from `dataDir`/settings.json into
+//     MonetisationSettings::Current() (an unreadable file or a bad key is an error, and nothing
+//     is connected);
+//   - registers the host layer's panels with the template registry;
+//   - hands the desktop host's ad methods to the desktop ad service;
+//   - gives the advertising manager the desktop rewarded-video SDK and the advertising
+//     configuration `adBannerConfig` (the server data cache; null before the server answered);
+//   - Main's start-up runs AdMananger::InitSDK; Main's host messages reach the manager;
+//   - the application core's advertising seam (the player state's interstitial spacing) shows
+//     through the manager.
+class MonetisationSetup {
+ public:
+  using AdConfigSource = std::function<const wire::AdBannerConfig*()>;
+
+  static engine::Status InstallDesktop(DesktopHost& host, const std::filesystem::path& dataDir,
+                                       AdConfigSource adBannerConfig);
+
+  // The part that needs no desktop host or files: the manager, Main's hooks and the core's seam.
+  static void ConnectAdvertising(AdConfigSource adBannerConfig);
+};
+
+}  // namespace pellumo
