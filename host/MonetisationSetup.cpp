@@ -10,6 +10,7 @@
 #include "host/MonetisationSettings.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/RewardedVideoSimulator.h"
+#include "protocol/HttpManager.h"
 
 namespace pellumo {
 
@@ -33,6 +34,10 @@ engine::Status MonetisationSetup::InstallDesktop(DesktopHost& host, const std::f
   host.SetAds(DesktopAdService::ForRunningEngine());
   ConnectAdvertising(std::move(adBannerConfig));
   return {};
+}
+
+MonetisationSetup::AdConfigSource MonetisationSetup::ServerAdConfig() {
+  return []() -> const wire::AdBannerConfig* { return HttpManager::Instance().AdBannerConfig(); };
 }
 
 void MonetisationSetup::ConnectAdvertising(AdConfigSource adBannerConfig) {

@@ -22,7 +22,8 @@ class DesktopHost;
 //   - registers the host layer's panels with the template registry;
 //   - hands the desktop host's ad methods to the desktop ad service;
 //   - gives the advertising manager the desktop rewarded-video SDK and the advertising
-//     configuration `adBannerConfig` (the server data cache; null before the server answered);
+//     configuration `adBannerConfig` (by default the server data cache of HttpManager; null
+//     before the server answered);
 //   - Main's start-up runs AdMananger::InitSDK; Main's host messages reach the manager;
 //   - the application core's advertising seam (the player state's interstitial spacing) shows
 //     through the manager.
@@ -31,7 +32,9 @@ class MonetisationSetup {
   using AdConfigSource = std::function<const wire::AdBannerConfig*()>;
 
   static engine::Status InstallDesktop(DesktopHost& host, const std::filesystem::path& dataDir,
-                                       AdConfigSource adBannerConfig);
+                                       AdConfigSource adBannerConfig = ServerAdConfig());
+  // The advertising configuration cached by HttpManager.
+  static AdConfigSource ServerAdConfig();
 
   // The part that needs no desktop host or files: the manager, Main's hooks and the core's seam.
   static void ConnectAdvertising(AdConfigSource adBannerConfig);
