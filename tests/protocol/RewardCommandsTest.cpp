@@ -58,6 +58,17 @@ TEST_F(RewardCommandsTest, EachAdRewardKindUpdatesItsBalanceAndOnlyItsRemainingC
        {EventType::UPDATE_LANTERN, EventType::AD_REWARD}},
       {"teaser_gift_lantern", RewardType::LANTERN, nullptr, {EventType::UPDATE_LANTERN, EventType::AD_REWARD}},
   };
+  // Distinct daily limits, so that a count set from another key's answer shows.
+  Quit();
+  StartServer({{"ad_config",
+                {{"ad_reward", {{"reward_count", 10}}},
+                 {"ad_prop_reward", {{"reward_count", 20}}},
+                 {"ad_energy_reward", {{"reward_count", 30}}},
+                 {"not_enough_prop_reward", {{"reward_count", 40}}},
+                 {"ad_free_match", {{"reward_count", 50}}},
+                 {"teaser_gift_lantern", {{"reward_count", 60}}}}}});
+  Launch();
+  ASSERT_TRUE(RunChain());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     events_.Clear();
