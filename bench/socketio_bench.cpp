@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
   waitpid(ref.pid, nullptr, 0);
   Print("reference", b);
 
-  std::printf("ratios (ours / reference): events/s %.2f  p50 %.2f  p99 %.2f  memory/connection %.2f\n",
+  std::printf("ratios (ours / reference): events/s %.3g  p50 %.3g  p99 %.3g  memory/connection %.3g\n",
               a.eventsPerSecond / b.eventsPerSecond, a.p50 / b.p50, a.p99 / b.p99,
               a.kbPerConnection / b.kbPerConnection);
   return 0;

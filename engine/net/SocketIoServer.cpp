@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -136,7 +137,15 @@ class SocketIoServer::Impl {
     guard_.emplace(io_.get_executor());
     if (options_.recovery.enabled) ScheduleSweep();
     const int n = std::max(1, options_.threads);
-    for (int i = 0; i < n; ++i) threads_.emplace_back([this] { io_.run(); });
+    running_ = n;
+    for (int i = 0; i < n; ++i) {
+      threads_.emplace_back([this] {
+        io_.run();
+        std::lock_guard done(startMutex_);
+        --running_;
+        runningCv_.notify_all();
+      });
+    }
   }
 
   std::optional<std::uint16_t> Listen(const std::string& address, std::uint16_t port, std::string* error) {
@@ -193,10 +202,11 @@ class SocketIoServer::Impl {
     });
     CloseAllSessions();
     guard_.reset();
-    // Sessions say goodbye; whatever has not finished after a second is cut short.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (SessionCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Sessions say goodbye (their close frames go out and the threads run out of work);
+    // whatever has not finished after a second is cut short.
+    {
+      std::unique_lock lock(startMutex_);
+      runningCv_.wait_for(lock, std::chrono::seconds(1), [this] { return running_ == 0; });
     }
     io_.stop();
     for (auto& t : threads_) t.join();
@@ -315,6 +325,8 @@ class SocketIoServer::Impl {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard_;
   std::vector<std::thread> threads_;
   std::mutex startMutex_;
+  std::condition_variable runningCv_;
+  int running_ = 0;  // pool threads still in io_.run()
   bool started_ = false;
   bool stopped_ = false;
   std::mutex acceptorMutex_;

@@ -141,39 +141,45 @@ TEST(SocketIoLoopback, DestroyingTheClientInsideItsOwnCallbackIsSafe) {
   EXPECT_TRUE(journal.WaitFor("disconnect client namespace disconnect", 5s));
 }
 
+// With one pool thread and with several (sockets then run concurrently).
 TEST(SocketIoLoopback, RoomsAndNamespaceBroadcastsReachTheirMembersOnly) {
-  ServerJournal journal;
-  auto server = JournalServer(journal);
-  const auto port = server->Listen("127.0.0.1", 0);
-  ASSERT_TRUE(port);
-  std::vector<std::unique_ptr<RecordingClient>> clients;
-  for (int i = 0; i < 3; ++i) {
-    clients.push_back(std::make_unique<RecordingClient>(ClientTo(*port), std::vector<std::string>{"room", "all"}));
-    clients.back()->client.Connect();
-    ASSERT_TRUE(clients.back()->WaitFor("open", 5s));
-  }
-  clients[0]->client.Emit("join", Json{{"room", "duel-1"}});
-  clients[1]->client.Emit("join", Json{{"room", "duel-1"}});
-  clients[2]->client.Emit("join", Json{{"room", "duel-2"}});
-  for (const char* line : {"joined duel-1", "joined duel-2"}) ASSERT_TRUE(journal.WaitFor(line, 5s));
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (server->Of("/").RoomSize("duel-1") < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(5ms);
-  }
-  ASSERT_EQ(server->Of("/").RoomSize("duel-1"), 2u);
-  EXPECT_EQ(server->Of("/").ConnectedCount(), 3u);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    ServerJournal journal;
+    SocketIoServerOptions options;
+    options.threads = threads;
+    auto server = JournalServer(journal, options);
+    const auto port = server->Listen("127.0.0.1", 0);
+    ASSERT_TRUE(port);
+    std::vector<std::unique_ptr<RecordingClient>> clients;
+    for (int i = 0; i < 3; ++i) {
+      clients.push_back(std::make_unique<RecordingClient>(ClientTo(*port), std::vector<std::string>{"room", "all"}));
+      clients.back()->client.Connect();
+      ASSERT_TRUE(clients.back()->WaitFor("open", 5s));
+    }
+    clients[0]->client.Emit("join", Json{{"room", "duel-1"}});
+    clients[1]->client.Emit("join", Json{{"room", "duel-1"}});
+    clients[2]->client.Emit("join", Json{{"room", "duel-2"}});
+    for (const char* line : {"joined duel-1", "joined duel-2"}) ASSERT_TRUE(journal.WaitFor(line, 5s));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (server->Of("/").RoomSize("duel-1") < 2 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(server->Of("/").RoomSize("duel-1"), 2u);
+    EXPECT_EQ(server->Of("/").ConnectedCount(), 3u);
 
-  server->Of("/").EmitToRoom("duel-1", "room", Json::array({Json{{"q", 1}}}));
-  server->Of("/").Emit("all", Json::array({Json{{"bye", true}}}));
-  for (auto& c : clients) ASSERT_TRUE(c->WaitFor("all", 5s));
-  EXPECT_EQ(clients[0]->Count("room"), 1);
-  EXPECT_EQ(clients[1]->Count("room"), 1);
-  EXPECT_EQ(clients[2]->Count("room"), 0) << "a room emit reached a socket of another room";
+    server->Of("/").EmitToRoom("duel-1", "room", Json::array({Json{{"q", 1}}}));
+    server->Of("/").Emit("all", Json::array({Json{{"bye", true}}}));
+    for (auto& c : clients) ASSERT_TRUE(c->WaitFor("all", 5s));
+    EXPECT_EQ(clients[0]->Count("room"), 1);
+    EXPECT_EQ(clients[1]->Count("room"), 1);
+    EXPECT_EQ(clients[2]->Count("room"), 0) << "a room emit reached a socket of another room";
 
-  // A socket that leaves is no longer a member.
-  clients[1]->client.Close();
-  ASSERT_TRUE(journal.WaitFor("disconnect client namespace disconnect", 5s));
-  EXPECT_EQ(server->Of("/").RoomSize("duel-1"), 1u);
+    // A socket that leaves is no longer a member.
+    clients[1]->client.Close();
+    ASSERT_TRUE(journal.WaitFor("disconnect client namespace disconnect", 5s));
+    EXPECT_EQ(server->Of("/").RoomSize("duel-1"), 1u);
+  }
 }
 
 TEST(SocketIoLoopback, AMessageOverMaxPayloadClosesTheConnection) {
