@@ -110,11 +110,11 @@ class SocketIoClient::Impl {
       std::lock_guard lock(queueMutex_);
       if (stopped_) return;
       stopped_ = true;
-      queue_.clear();
-      if (!closeQueued_) {
-        queue_.push_back({"close", Json{{"reason", "io client disconnect"}}});
-        closeQueued_ = true;
-      }
+      // Only a "close" survives: the one already queued (say, after the server's disconnect), or
+      // ours.
+      std::erase_if(queue_, [](const Item& item) { return item.event != "close"; });
+      if (queue_.empty()) queue_.push_back({"close", Json{{"reason", "io client disconnect"}}});
+      closeQueued_ = true;
     }
     queueCv_.notify_all();
     if (!thread_.joinable()) return;

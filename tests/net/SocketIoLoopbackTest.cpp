@@ -4,6 +4,7 @@
 #include "tests/net/LoopbackFixture.h"
 
 #include <memory>
+#include <thread>
 
 namespace engine::net {
 namespace {
@@ -87,6 +88,25 @@ TEST(SocketIoLoopback, CloseSaysGoodbyeOnceAndStopsEverything) {
   EXPECT_EQ(c.Count("close"), 1);
   EXPECT_EQ(c.Count("open"), 1);
   for (const auto& line : journal.Lines()) EXPECT_NE(line.rfind("a ", 0), 0u) << "an emit after Close went out";
+}
+
+TEST(SocketIoLoopback, CloseAfterTheServersDisconnectKeepsItsReason) {
+  auto server = std::make_unique<SocketIoServer>();
+  server->Of("/").OnConnection([](const std::shared_ptr<ServerSocket>& s) { s->Disconnect(); });
+  const auto port = server->Listen("127.0.0.1", 0);
+  ASSERT_TRUE(port);
+  RecordingClient c(ClientTo(*port), {});
+  c.client.Connect();
+  // Let the disconnect arrive and be queued (nothing is delivered without a poll), then close.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (server->SessionCount() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(500ms);
+  c.client.Close();
+  auto close = c.WaitFor("close", 2s);
+  ASSERT_TRUE(close);
+  EXPECT_EQ((*close)["reason"], "io server disconnect");
+  c.PollDuring(100ms);
+  EXPECT_EQ(c.Count("close"), 1);
 }
 
 TEST(SocketIoLoopback, CloseCancelsAPendingReconnection) {
