@@ -9,6 +9,7 @@
 
 #include "core/EventDispatcher.h"
 #include "core/ServerReturn.h"
+#include "engine/base/Signal.h"
 #include "engine/routine/Routine.h"
 #include "engine/services/HttpResponse.h"
 #include "protocol/RewardTypes.h"
@@ -103,6 +104,11 @@ class HttpManager : public EventDispatcher {
   // stamped when the routine starts.
   engine::Routine Send(CmdEnum type, SendData data, ResultHandler onResult, bool isShowLoading,
                        bool isCommonConfig);
+  // Called with the command after a send ended without success of any kind (no answer, a status
+  // other than 200, an unreadable answer or an error code), after any alert was shown. For
+  // screens that must return to idle when their answer will not come; it is no bus event, so
+  // SERVER_RETURN keeps its rules.
+  engine::Signal<CmdEnum> onSendFailed;
   // Sends of the Request… operations started and not completed yet (tests wait while this is
   // above 0).
   int InFlight() const;

@@ -86,6 +86,8 @@ TEST_F(PipelineTest, FailuresShowTheirAlertAndSendTheirEvents) {
   ASSERT_TRUE(RunChain());
   int teaserNext = 0;
   HttpManager::hooks().teaserNextLevelCallback = [&] { ++teaserNext; };
+  std::vector<CmdEnum> failed;
+  http().onSendFailed.Add([&](CmdEnum cmd) { failed.push_back(cmd); });
   struct Case {
     const char* name;
     FaultProxy::Fault fault;
@@ -117,6 +119,7 @@ TEST_F(PipelineTest, FailuresShowTheirAlertAndSendTheirEvents) {
     events_.Clear();
     networkErrors_ = 0;
     teaserNext = 0;
+    failed.clear();
     const size_t linesBefore = LogLines().size();
 
     http().RequestGameStart();
@@ -125,6 +128,7 @@ TEST_F(PipelineTest, FailuresShowTheirAlertAndSendTheirEvents) {
     EXPECT_FALSE(PanelVisible(ModuleType::LoadingPanel));
     EXPECT_TRUE(events_.entries.empty()) << "no handler, no balance event and no SERVER_RETURN";
     EXPECT_EQ(http().ConfigData()->energy, energyBefore);
+    EXPECT_EQ(failed, std::vector<CmdEnum>{CmdEnum::GAME_START});
     ASSERT_EQ(AlertVisible(), c.alert);
     if (c.alert) {
       EXPECT_EQ(AlertTitle(), "Tips");
@@ -140,9 +144,12 @@ TEST_F(PipelineTest, FailuresShowTheirAlertAndSendTheirEvents) {
     EXPECT_EQ(logged, *c.codeLine != '\0');
   }
   proxy_->Clear();
+  failed.clear();
+  events_.Clear();
   http().RequestGameStart();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(events_.Only<ServerReturn>(EventType::SERVER_RETURN).isSuccess, true) << "the same command works again";
+  EXPECT_TRUE(failed.empty());
 }
 
 TEST_F(PipelineTest, AnUnknownTokenIsForgottenAndTheRebuiltChainRegistersAgain) {
@@ -194,9 +201,12 @@ TEST_F(PipelineTest, TwoFailingRequestsShowOneAlertAndOneNetworkError) {
   settings_.releaseHost = RefusingUrl();
   settings_.releaseCommonHost = settings_.releaseHost;
   Launch();
+  std::vector<CmdEnum> failed;
+  http().onSendFailed.Add([&](CmdEnum cmd) { failed.push_back(cmd); });
   http().RequestGameStart();
   http().RequestRank();
   ASSERT_TRUE(Settle());
+  EXPECT_EQ(failed.size(), 2u);
   auto returns = events_.ServerReturns();
   ASSERT_EQ(returns.size(), 2u);
   EXPECT_FALSE(returns[0].isSuccess);
