@@ -3,6 +3,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "host/desktop/CardAdPanel.h"
 #include "host/desktop/InterstitialAdPanel.h"
+#include "host/desktop/OfferWallPanel.h"
 #include "host/desktop/RewardedVideoPanel.h"
 
 namespace pellumo {
@@ -12,6 +13,7 @@ void RegisterHostComponents() {
   r.Register<InterstitialAdPanel>("InterstitialAdPanel");
   r.Register<CardAdPanel>("CardAdPanel");
   r.Register<RewardedVideoPanel>("RewardedVideoPanel");
+  r.Register<OfferWallPanel>("OfferWallPanel");
 }
 
 }  // namespace pellumo

@@ -3,11 +3,14 @@
 #include "core/AdvertisingSeam.h"
 #include "core/Debug.h"
 #include "core/Main.h"
+#include "core/PlatformServices.h"
 #include "engine/app/Engine.h"
 #include "host/AdMananger.h"
 #include "host/DesktopHost.h"
 #include "host/HostRegistration.h"
 #include "host/MonetisationSettings.h"
+#include "host/OfferWallUtil.h"
+#include "host/desktop/DesktopOfferWall.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/RewardedVideoSimulator.h"
 #include "protocol/HttpManager.h"
@@ -33,6 +36,7 @@ engine::Status MonetisationSetup::InstallDesktop(DesktopHost& host, const std::f
   RegisterHostComponents();
   host.SetAds(DesktopAdService::ForRunningEngine());
   ConnectAdvertising(std::move(adBannerConfig));
+  ConnectOfferWall();
   return {};
 }
 
@@ -62,6 +66,29 @@ void MonetisationSetup::ConnectAdvertising(AdConfigSource adBannerConfig) {
       return;
     }
     AdMananger::Instance().ShowAd(*name, *type, showLoading, fullScreen);
+  };
+}
+
+}  // namespace pellumo
+
+namespace pellumo {
+
+void MonetisationSetup::ConnectOfferWall() {
+  HttpManager::hooks().initOfferWall = [](const std::string& uid) {
+    OfferWallUtil& util = OfferWallUtil::Instance();
+    if (engine::Engine* engine = engine::Engine::TryGet()) {
+      auto& wall = engine->System<DesktopOfferWall>();
+      auto postback = OfferWallPostback::Resolve(MonetisationSettings::Current().offerWall,
+                                                 PlatformServices::Get().DataDir(), HttpManager::BaseUrl(false));
+      if (postback) {
+        wall.SetPostback(postback.value());
+      } else {
+        Debug::LogWarning("MonetisationSetup>>>>>> " + postback.error().message);
+        wall.SetPostback(std::nullopt, postback.error().message);
+      }
+      if (util.sdk() != &wall) util.SetSdk(&wall);
+    }
+    util.Init(uid);
   };
 }
 

@@ -26,7 +26,9 @@ class DesktopHost;
 //     before the server answered);
 //   - Main's start-up runs AdMananger::InitSDK; Main's host messages reach the manager;
 //   - the application core's advertising seam (the player state's interstitial spacing) shows
-//     through the manager.
+//     through the manager;
+//   - the start-up chain's offer-wall start reaches OfferWallUtil over the desktop offer wall,
+//     which credits completed offers to the game server (ConnectOfferWall).
 class MonetisationSetup {
  public:
   using AdConfigSource = std::function<const wire::AdBannerConfig*()>;
@@ -38,6 +40,9 @@ class MonetisationSetup {
 
   // The part that needs no desktop host or files: the manager, Main's hooks and the core's seam.
   static void ConnectAdvertising(AdConfigSource adBannerConfig);
+  // HttpManager's offer-wall start: gives OfferWallUtil the running engine's desktop offer wall
+  // (crediting to the game server, or where the settings say) and starts it.
+  static void ConnectOfferWall();
 };
 
 }  // namespace pellumo

@@ -9,6 +9,7 @@
 #include "engine/scene/Node.h"
 #include "engine/template/Templates.h"
 #include "host/desktop/DesktopAdService.h"
+#include "host/desktop/DesktopOfferWall.h"
 #include "host/desktop/RewardedVideoSimulator.h"
 
 namespace {
@@ -63,6 +64,16 @@ TEST_F(HostScreenshots, RewardedVideoPlaying) {
   RunSeconds(4.0f);
   ASSERT_NE(sdk.playerNode(), nullptr);
   Save("host_rewarded_video.png");
+}
+
+TEST_F(HostScreenshots, OfferWallWithAnOfferUnderWay) {
+  auto& wall = engine_->System<pellumo::DesktopOfferWall>();
+  wall.Start("123456", "7", "token");
+  wall.Show({});
+  wall.CompleteOffer(2);
+  RunSeconds(0.5f);
+  ASSERT_NE(wall.panelNode(), nullptr);
+  Save("host_offer_wall.png");
 }
 
 }  // namespace

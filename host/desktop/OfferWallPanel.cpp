@@ -1,0 +1,98 @@
+#include "host/desktop/OfferWallPanel.h"
+
+#include "core/Debug.h"
+#include "engine/render/Image.h"
+#include "engine/render/Text.h"
+#include "engine/scene/Node.h"
+#include "engine/template/FieldReader.h"
+#include "engine/widgets/Button.h"
+#include "host/desktop/HostLayer.h"
+
+namespace pellumo {
+
+namespace {
+
+constexpr const char* kRowTemplate = "Host/OfferWallRow";
+
+template <typename T>
+T* Part(engine::Node* row, const char* path) {
+  engine::Node* node = row->Find(path);
+  return node ? node->GetComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+void OfferWallPanel::Deserialize(engine::FieldReader& reader) {
+  reader.ReadRef("list", list_);
+  reader.ReadRef("closeButton", closeButton_);
+}
+
+std::string OfferWallPanel::ActionText(DesktopOfferWall::OfferState state) {
+  switch (state) {
+    case DesktopOfferWall::OfferState::kOpen: return "Go";
+    case DesktopOfferWall::OfferState::kWorking: return "Working…";
+    case DesktopOfferWall::OfferState::kCrediting: return "Crediting…";
+    case DesktopOfferWall::OfferState::kCredited: return "Done";
+    case DesktopOfferWall::OfferState::kFailed: return "Retry";
+  }
+  return "";
+}
+
+void OfferWallPanel::Bind(DesktopOfferWall* wall) {
+  wall_ = wall;
+  if (!list_) return;
+  const auto offers = DesktopOfferWall::Offers();
+  for (size_t i = 0; i < offers.size(); ++i) {
+    auto made = HostLayer::Open(kRowTemplate, list_);
+    if (!made) {
+      Debug::LogError("OfferWallPanel>>>>>> " + made.error().message);
+      return;
+    }
+    engine::Node* row = made.value();
+    row->SetName("Offer" + std::to_string(i + 1));
+    row->SetAnchoredPosition({0, -static_cast<float>(i) * (kRowHeight + kRowGap)});
+    const DesktopOfferWall::Offer& offer = offers[i];
+    if (auto* icon = Part<engine::Image>(row, "IconTile/Icon")) icon->SetSprite(std::string(offer.icon));
+    if (auto* title = Part<engine::Text>(row, "Title")) title->SetText(std::string(offer.title));
+    if (auto* detail = Part<engine::Text>(row, "Detail")) detail->SetText(std::string(offer.detail));
+    if (auto* reward = Part<engine::Text>(row, "Reward/Text")) reward->SetText("+" + std::to_string(offer.amount));
+    Row parts;
+    parts.action = Part<engine::Button>(row, "Action");
+    parts.label = Part<engine::Text>(row, "Action/Label");
+    parts.background = Part<engine::Image>(row, "Action");
+    if (parts.action) {
+      parts.action->onClick.Add([this, i] {
+        if (wall_) wall_->CompleteOffer(i);
+      });
+    }
+    rows_.push_back(parts);
+  }
+  Update();
+}
+
+void OfferWallPanel::Start() {
+  if (closeButton_) {
+    closeButton_->onClick.Add([this] {
+      if (wall_) wall_->Close();
+    });
+  }
+}
+
+void OfferWallPanel::Update() {
+  if (!wall_) return;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const auto state = wall_->state(i);
+    const Row& row = rows_[i];
+    if (row.label) row.label->SetText(ActionText(state));
+    // The button stays pressable (the wall ignores offers under way) so it keeps its colour.
+    const bool actionable = state == DesktopOfferWall::OfferState::kOpen || state == DesktopOfferWall::OfferState::kFailed;
+    if (row.background) {
+      const char* sprite = state == DesktopOfferWall::OfferState::kCredited ? "Texture/btn_green"
+                           : actionable                                    ? "Texture/btn_yellow"
+                                                                           : "Texture/btn_grey";
+      if (row.background->spriteName() != sprite) row.background->SetSprite(std::string(sprite));
+    }
+  }
+}
+
+}  // namespace pellumo
