@@ -51,6 +51,8 @@ class ClipReader {
     const Json& v = j[1];
     if (v.is_string() && v.get<std::string>() == "rest") {
       key.rest = true;
+    } else if (v.is_string() && v.get<std::string>().size() > 1 && v.get<std::string>()[0] == '@') {
+      key.ref = v.get<std::string>().substr(1);
     } else if (v.is_number()) {
       const float f = v.get<float>();
       // A single number scales both axes alike; for the other properties it is the value.
@@ -191,19 +193,34 @@ const char* PropertyName(AnimationClip::Property property) {
   return "position";
 }
 
-Vec2 AnimationClip::Sample(const Track& track, size_t index, float seconds, Vec2 rest) {
+std::vector<Vec2> AnimationClip::ResolveKeys(const Track& track, Vec2 rest,
+                                             const std::function<Vec2(const std::string& path)>& lookup) {
+  std::vector<Vec2> values;
+  values.reserve(track.keys.size());
+  for (const Key& k : track.keys) {
+    if (k.rest) {
+      values.push_back(rest);
+    } else if (!k.ref.empty() && lookup) {
+      values.push_back(lookup(k.ref));
+    } else {
+      values.push_back(k.value);
+    }
+  }
+  return values;
+}
+
+Vec2 AnimationClip::Sample(const Track& track, size_t index, float seconds, const std::vector<Vec2>& values) {
   const float t = seconds - track.stagger * static_cast<float>(index);
-  auto valueOf = [rest](const Key& k) { return k.rest ? rest : k.value; };
   const std::vector<Key>& keys = track.keys;
-  if (t <= keys.front().time) return valueOf(keys.front());
-  if (t >= keys.back().time) return valueOf(keys.back());
+  if (t <= keys.front().time) return values.front();
+  if (t >= keys.back().time) return values.back();
   // The first key after t; the segment runs from the one before it.
   auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
-  const Key& b = *next;
-  const Key& a = *(next - 1);
-  const float span = b.time - a.time;
-  const float u = span > 0 ? (t - a.time) / span : 1.0f;
-  return Vec2::Lerp(valueOf(a), valueOf(b), ApplyEase(b.ease, u));
+  const size_t b = static_cast<size_t>(next - keys.begin());
+  const size_t a = b - 1;
+  const float span = keys[b].time - keys[a].time;
+  const float u = span > 0 ? (t - keys[a].time) / span : 1.0f;
+  return Vec2::Lerp(values[a], values[b], ApplyEase(keys[b].ease, u));
 }
 
 Result<std::shared_ptr<const ClipSet>> ClipSet::Parse(const nlohmann::json& json, std::string_view label) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,8 +25,9 @@ class Resources;
 // at that key (default Linear; the names are those of EaseName, "OutBack"). Before the first key a
 // node holds the first key's value, after the last key the last one's. A value may be "rest": the
 // node's own value as the template left it, so one track can scatter many sprites to the places
-// the template gives them. A track with several nodes and a `stagger` starts node i `stagger` × i
-// seconds later.
+// the template gives them; "@path" is the same property of another node below the player, read
+// when the clip starts (a target that code moves before playing, such as where coins fly to). A
+// track with several nodes and a `stagger` starts node i `stagger` × i seconds later.
 struct AnimationClip {
   enum class Property { kPosition, kScale, kRotation, kAlpha };
 
@@ -33,6 +35,7 @@ struct AnimationClip {
     float time = 0;
     Vec2 value;        // floats use x
     bool rest = false; // the node's template value instead of `value`
+    std::string ref;   // "@path" without the @: another node's value instead of `value`
     Ease ease = Ease::kLinear;
   };
   struct Track {
@@ -48,9 +51,13 @@ struct AnimationClip {
   float duration = 0;  // seconds; the end of the last track unless the file gives more
   std::vector<Track> tracks;
 
-  // The track's value at `seconds` into the clip for its node number `index`, given the node's
-  // template value `rest`.
-  static Vec2 Sample(const Track& track, size_t index, float seconds, Vec2 rest);
+  // The values of a track's keys for one node: `rest` for "rest" keys, `lookup(path)` for "@path"
+  // keys, the key's own value otherwise.
+  static std::vector<Vec2> ResolveKeys(const Track& track, Vec2 rest,
+                                       const std::function<Vec2(const std::string& path)>& lookup);
+  // The track's value at `seconds` into the clip for its node number `index`, given the values
+  // of its keys (ResolveKeys).
+  static Vec2 Sample(const Track& track, size_t index, float seconds, const std::vector<Vec2>& values);
 };
 
 // The clips of one animation file, by name.

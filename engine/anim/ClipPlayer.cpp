@@ -79,7 +79,7 @@ void ClipPlayer::Bind() {
                      track.nodes[i]);
           continue;
         }
-        cb.bindings.push_back({target, &track, i, Read(target, track.property)});
+        cb.bindings.push_back({target, &track, i, Read(target, track.property), {}});
       }
     }
     bound_.push_back(std::move(cb));
@@ -94,8 +94,16 @@ bool ClipPlayer::Play(std::string_view name, bool loop) {
   }
   // Every clip's nodes are bound, and their rest values read, before any clip moves them.
   if (bound_.empty()) Bind();
-  for (const auto& cb : bound_) {
+  for (auto& cb : bound_) {
     if (cb.clip == clip) current_ = &cb;
+  }
+  for (Binding& b : current_->bindings) {
+    const auto property = b.track->property;
+    b.values = AnimationClip::ResolveKeys(*b.track, b.rest, [this, property](const std::string& path) {
+      if (Node* other = node()->Find(path)) return Read(other, property);
+      Log::Error("ClipPlayer on " + node()->Path() + ": no node " + path + " to read a key from");
+      return Vec2{};
+    });
   }
   for (const auto& cb : bound_) {
     if (Node* root = cb.root.Get()) root->SetActive(cb.clip == clip);
@@ -130,7 +138,7 @@ void ClipPlayer::Update() {
 
 void ClipPlayer::Apply(const ClipBindings& clip, float seconds) const {
   for (const Binding& b : clip.bindings) {
-    if (Node* n = b.node.Get()) Write(n, b.track->property, AnimationClip::Sample(*b.track, b.index, seconds, b.rest));
+    if (Node* n = b.node.Get()) Write(n, b.track->property, AnimationClip::Sample(*b.track, b.index, seconds, b.values));
   }
 }
 

@@ -20,7 +20,8 @@ class Node;
 // final values and onComplete runs with the clip's name.
 //
 // Values a clip calls "rest" are the nodes' values when the player first plays anything, so a
-// clip replayed starts from the template's layout, not from where the last run left the nodes.
+// clip replayed starts from the template's layout, not from where the last run left the nodes;
+// "@path" values are read each time the clip starts.
 // Alpha goes to a node's CanvasGroup when it has one (fading its subtree), else to its graphic.
 //
 // Template fields: clips (file below "animations/", without ".json"; required), timeScale (1),
@@ -61,6 +62,7 @@ class ClipPlayer : public Component {
     const AnimationClip::Track* track = nullptr;
     size_t index = 0;  // the node's number within the track (its stagger step)
     Vec2 rest;
+    std::vector<Vec2> values;  // of the track's keys for this node, resolved when the clip starts
   };
   struct ClipBindings {
     const AnimationClip* clip = nullptr;
@@ -80,7 +82,7 @@ class ClipPlayer : public Component {
 
   std::shared_ptr<const ClipSet> clips_;
   std::vector<ClipBindings> bound_;  // empty until the first Play
-  const ClipBindings* current_ = nullptr;
+  ClipBindings* current_ = nullptr;
   bool loop_ = false;
   float time_ = 0;
 };

@@ -40,7 +40,7 @@ TEST(AnimationClipTest, SamplesHoldTheEndsEaseTheSegmentAndStaggerNodes) {
       {1, 2.0f, {50, -25}},
   };
   for (const auto& c : cases) {
-    const Vec2 v = AnimationClip::Sample(track, c.index, c.seconds, rest);
+    const Vec2 v = AnimationClip::Sample(track, c.index, c.seconds, AnimationClip::ResolveKeys(track, rest, {}));
     EXPECT_NEAR(v.x, c.expected.x, 1e-4) << "node " << c.index << " at " << c.seconds;
     EXPECT_NEAR(v.y, c.expected.y, 1e-4) << "node " << c.index << " at " << c.seconds;
   }
@@ -98,6 +98,7 @@ class ClipPlayerTest : public enginetest::HeadlessEngineTest {
     sprite_->AddComponent<engine::Image>();
     sprite_->SetAnchoredPosition({30, 40});
     group_ = flyRoot->AddComponent<engine::CanvasGroup>();
+    target_ = flyRoot->CreateChild("Target");
     spinner_ = host_->CreateChild("SpinRoot")->CreateChild("Star");
     player_ = host_->AddComponent<ClipPlayer>();
     auto clips = ClipSet::Parse(
@@ -106,6 +107,9 @@ class ClipPlayerTest : public enginetest::HeadlessEngineTest {
                     {"tracks", {{{"nodes", {"FlyRoot/Coin"}}, {"property", "position"},
                                  {"keys", {{0, {0, 0}}, {1, "rest"}, {2, {0, 500}}}}},
                                 {{"nodes", {"FlyRoot"}}, {"property", "alpha"}, {"keys", {{1, 1}, {2, 0}}}}}}}},
+           {"home", {{"root", "FlyRoot"},
+                     {"tracks", {{{"nodes", {"FlyRoot/Coin"}}, {"property", "position"},
+                                  {"keys", {{0, "rest"}, {1, "@FlyRoot/Target", "InQuad"}}}}}}}},
            {"spin", {{"root", "SpinRoot"},
                      {"tracks", {{{"nodes", {"SpinRoot/Star"}}, {"property", "rotation"},
                                   {"keys", {{0, 0}, {1, 360}}}}}}}}}}},
@@ -120,6 +124,7 @@ class ClipPlayerTest : public enginetest::HeadlessEngineTest {
   Node* host_ = nullptr;
   Node* sprite_ = nullptr;
   Node* spinner_ = nullptr;
+  Node* target_ = nullptr;
   engine::CanvasGroup* group_ = nullptr;
   ClipPlayer* player_ = nullptr;
   std::vector<std::string> completed_;
@@ -181,6 +186,20 @@ TEST_F(ClipPlayerTest, AReplayStartsFromTheTemplateAndAnotherPlayReplacesWithout
   EXPECT_FLOAT_EQ(spinner_->localRotation(), 180);
   Frames(2);
   EXPECT_EQ(completed_, (std::vector<std::string>{"fly", "spin"})) << "the replaced fly never completed";
+}
+
+TEST_F(ClipPlayerTest, ReferencedValuesAreReadEachTimeTheClipStarts) {
+  for (Vec2 target : {Vec2{200, -100}, Vec2{-50, 60}}) {
+    target_->SetAnchoredPosition(target);
+    ASSERT_TRUE(player_->Play("home"));
+    EXPECT_EQ(sprite_->anchoredPosition(), (Vec2{30, 40}));
+    Frames(2);
+    const Vec2 quarter = Vec2::Lerp({30, 40}, target, 0.25f);
+    EXPECT_NEAR(sprite_->anchoredPosition().x, quarter.x, 1e-3);
+    EXPECT_NEAR(sprite_->anchoredPosition().y, quarter.y, 1e-3);
+    Frames(2);
+    EXPECT_EQ(sprite_->anchoredPosition(), target);
+  }
 }
 
 TEST_F(ClipPlayerTest, LoopingNeverCompletesAndUnknownNamesAreRefused) {

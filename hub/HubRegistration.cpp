@@ -1,0 +1,25 @@
+#include "hub/HubRegistration.h"
+
+#include "core/ModuleManager.h"
+#include "engine/template/ComponentRegistry.h"
+#include "hub/AvatarComponent.h"
+#include "hub/CoinComponent.h"
+#include "hub/RewardAlertPanel.h"
+#include "hub/RewardAnimationPanel.h"
+#include "hub/RewardFlightTarget.h"
+
+namespace pellumo {
+
+void RegisterHubComponents() {
+  auto& r = engine::ComponentRegistry::Instance();
+  // Reward feedback and currency widgets.
+  r.Register<RewardAlertPanel>("RewardAlertPanel");
+  r.Register<RewardAnimationPanel>("RewardAnimationPanel");
+  r.Register<RewardFlightTarget>("RewardFlightTarget");
+  r.Register<CoinComponent>("CoinComponent");
+  r.Register<AvatarComponent>("AvatarComponent");
+  ModuleManager::RegisterPanel<RewardAlertPanel>(ModuleType::RewardAlertPanel);
+  ModuleManager::RegisterPanel<RewardAnimationPanel>(ModuleType::RewardAnimationPanel);
+}
+
+}  // namespace pellumo
