@@ -7,6 +7,8 @@
 #include "hub/RewardAlertPanel.h"
 #include "hub/RewardAnimationPanel.h"
 #include "hub/RewardFlightTarget.h"
+#include "hub/ShopItem.h"
+#include "hub/ShopPanel.h"
 
 namespace pellumo {
 
@@ -20,6 +22,10 @@ void RegisterHubComponents() {
   r.Register<AvatarComponent>("AvatarComponent");
   ModuleManager::RegisterPanel<RewardAlertPanel>(ModuleType::RewardAlertPanel);
   ModuleManager::RegisterPanel<RewardAnimationPanel>(ModuleType::RewardAnimationPanel);
+  // Shop.
+  r.Register<ShopPanel>("ShopPanel");
+  r.Register<ShopItem>("ShopItem");
+  ModuleManager::RegisterPanel<ShopPanel>(ModuleType::ShopPanel);
 }
 
 }  // namespace pellumo

@@ -2,7 +2,8 @@
 
 namespace pellumo {
 
-// The hub layer's template components and panel classes, registered in one table.
+// The hub layer's template components and panel classes, registered in one table: the reward
+// dialog and animation, the currency widgets and the shop.
 void RegisterHubComponents();
 
 }  // namespace pellumo
