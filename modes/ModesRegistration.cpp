@@ -1,7 +1,15 @@
 #include "modes/ModesRegistration.h"
 
+#include "core/ModuleManager.h"
 #include "engine/template/ComponentRegistry.h"
 #include "modes/quiz/ChoiceItem.h"
+#include "modes/quiz/EnergyAlertPanel.h"
+#include "modes/quiz/EnergyComponent.h"
+#include "modes/quiz/LanternAlertPanel.h"
+#include "modes/quiz/LanternHelpPanel.h"
+#include "modes/quiz/QuizPanelV_1_1_1.h"
+#include "modes/quiz/QuizResultPanelV_1_1_1.h"
+#include "modes/quiz/RebornPanel.h"
 #include "modes/slot/SlotRotateComponent.h"
 
 namespace pellumo {
@@ -9,7 +17,16 @@ namespace pellumo {
 void RegisterModesComponents() {
   auto& r = engine::ComponentRegistry::Instance();
   r.Register<ChoiceItem>("ChoiceItem");
+  r.Register<EnergyComponent>("EnergyComponent");
   r.Register<SlotRotateComponent>("SlotRotateComponent");
+
+  // Quiz panels (their templates are UI/<ModuleType name>).
+  ModuleManager::RegisterPanel<QuizPanelV_1_1_1>(ModuleType::QuizPanelV_1_1_1);
+  ModuleManager::RegisterPanel<QuizResultPanelV_1_1_1>(ModuleType::QuizResultPanelV_1_1_1);
+  ModuleManager::RegisterPanel<RebornPanel>(ModuleType::RebornPanel);
+  ModuleManager::RegisterPanel<LanternAlertPanel>(ModuleType::LanternAlertPanel);
+  ModuleManager::RegisterPanel<EnergyAlertPanel>(ModuleType::EnergyAlertPanel);
+  ModuleManager::RegisterPanel<LanternHelpPanel>(ModuleType::LanternHelpPanel);
 }
 
 }  // namespace pellumo

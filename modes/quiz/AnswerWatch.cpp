@@ -1,0 +1,76 @@
+#include "modes/quiz/AnswerWatch.h"
+
+#include "core/EventDispatcher.h"
+#include "core/GamesManager.h"
+#include "core/ModuleManager.h"
+#include "engine/routine/Wait.h"
+#include "protocol/HttpManager.h"
+
+namespace pellumo {
+
+struct AnswerWatch::State {
+  std::function<void()> onMissed;
+  std::function<void()> onReset;
+  bool done = false;
+  bool reset = false;
+
+  EventListener ResetListener() {
+    return EventListener::Keyed(this, [this](const BaseEvent&) { reset = true; });
+  }
+  void Finish() {
+    if (done) return;
+    done = true;
+    GamesManager::Instance().RemoveEventListener(EventType::NETWORK_ERROR, ResetListener());
+  }
+};
+
+namespace {
+
+engine::Routine Watch(std::shared_ptr<AnswerWatch::State> state);
+
+}  // namespace
+
+AnswerWatch::~AnswerWatch() { Cancel(); }
+
+void AnswerWatch::Cancel() {
+  if (state_) state_->Finish();
+  state_.reset();
+}
+
+bool AnswerWatch::IsWatching() const { return state_ && !state_->done; }
+
+void AnswerWatch::Start(engine::Component* owner, std::function<void()> onMissed, std::function<void()> onReset) {
+  Cancel();
+  state_ = std::make_shared<State>();
+  state_->onMissed = std::move(onMissed);
+  state_->onReset = std::move(onReset);
+  GamesManager::Instance().AddEventListener(EventType::NETWORK_ERROR, state_->ResetListener());
+  if (owner) {
+    engine::StartRoutine(owner, Watch(state_));
+  } else {
+    engine::StartRoutine(Watch(state_));
+  }
+}
+
+namespace {
+
+engine::Routine Watch(std::shared_ptr<AnswerWatch::State> state) {
+  // The pipeline's sends end in the frame their answer arrives, and the answer's events are
+  // dispatched before the send ends, so once nothing is in flight the answer either came or
+  // never will.
+  co_await engine::WaitWhile([state] { return !state->done && HttpManager::Instance().InFlight() > 0; });
+  if (state->done) co_return;
+  co_await engine::WaitWhile(
+      [state] { return !state->done && ModuleManager::Instance().ModuleIsShow(ModuleType::AlertPanel); });
+  // The alert's own action (the network-error reset) runs right after it closes.
+  co_await engine::NextFrame();
+  if (state->done) co_return;
+  const bool reset = state->reset;
+  auto action = reset ? state->onReset : state->onMissed;
+  state->Finish();
+  if (action) action();
+}
+
+}  // namespace
+
+}  // namespace pellumo

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/Delegate.h"
+
+namespace pellumo {
+
+// What the opener of the energy dialog wants done once energy has been added (may be empty).
+struct EnergyAlertData {
+  Action onAdSuccess;
+};
+
+}  // namespace pellumo

@@ -1,0 +1,384 @@
+#include "modes/quiz/QuizPanelV_1_1_1.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/AlertData.h"
+#include "core/AnalyticsEnums.h"
+#include "core/CommonUtil.h"
+#include "core/Constant.h"
+#include "core/EventDispatcher.h"
+#include "core/ModuleManager.h"
+#include "core/NativeCallUtil.h"
+#include "core/SetTimeout.h"
+#include "core/SoundManager.h"
+#include "engine/render/CanvasGroup.h"
+#include "engine/render/Image.h"
+#include "engine/render/Text.h"
+#include "engine/routine/Wait.h"
+#include "engine/scene/Node.h"
+#include "engine/tween/Tweening.h"
+#include "engine/widgets/Button.h"
+#include "host/AdMananger.h"
+#include "modes/quiz/ChoiceItem.h"
+#include "modes/quiz/PanelParts.h"
+#include "modes/quiz/QuizController.h"
+#include "protocol/HttpManager.h"
+
+namespace pellumo {
+
+namespace {
+
+constexpr const char* kPanel = "QuizPanelV_1_1_1";
+constexpr float kFadeSeconds = 0.5f;
+constexpr float kPickSeconds = 1.0f;  // a pick stays on screen this long before it goes on
+
+EventListener Listener(QuizPanelV_1_1_1* self, void (QuizPanelV_1_1_1::*handler)(const BaseEvent&)) {
+  return EventListener::Of(self, handler);
+}
+
+bool IsPlacement(const BaseEvent& evt, AdName name) {
+  const auto* text = evt.Get<std::string>();
+  return text && *text == CommonUtil::ToDescription(name);
+}
+
+}  // namespace
+
+void QuizPanelV_1_1_1::OnAwake() {
+  AppModule::OnAwake();
+  engine::Node* root = node();
+  closeBtn_ = FindPart<engine::Button>(root, "TopBar/CloseBtn", kPanel);
+  coinText_ = FindPart<engine::Text>(root, "TopBar/CoinGroup/Value", kPanel);
+  lanternText_ = FindPart<engine::Text>(root, "TopBar/LanternGroup/Value", kPanel);
+  for (int i = 0; i < 5; ++i) stars_[i] = FindNode(root, "Question/Stars/Star" + std::to_string(i), kPanel);
+  textGroup_ = FindNode(root, "Question/TextGroup", kPanel);
+  questionText_ = FindPart<engine::Text>(root, "Question/TextGroup/Text", kPanel);
+  pictureGroup_ = FindPart<engine::CanvasGroup>(root, "Question/PictureGroup", kPanel);
+  pictureNode_ = pictureGroup_ ? pictureGroup_->node() : nullptr;
+  picture_ = FindPart<engine::Image>(root, "Question/PictureGroup/Frame/Picture", kPanel);
+  caption_ = FindPart<engine::Text>(root, "Question/PictureGroup/Caption", kPanel);
+  choiceGroup_ = FindNode(root, "Choices/Items", kPanel);
+  for (int i = 0; i < 4; ++i)
+    choices_[i] = FindPart<ChoiceItem>(root, "Choices/Items/Choice" + std::to_string(i), kPanel);
+  removeBtn_ = FindPart<engine::Button>(root, "Props/RemoveBtn", kPanel);
+  revealBtn_ = FindPart<engine::Button>(root, "Props/RevealBtn", kPanel);
+  adBtn_ = FindPart<engine::Button>(root, "Props/AdBtn", kPanel);
+  adRewardText_ = FindPart<engine::Text>(root, "Props/AdBtn/Cost/N", kPanel);
+  helpBtn_ = FindPart<engine::Button>(root, "Props/HelpBtn", kPanel);
+  flash_ = FindPart<engine::CanvasGroup>(root, "Flash", kPanel);
+}
+
+void QuizPanelV_1_1_1::Wire(engine::Button* button, void (QuizPanelV_1_1_1::*handler)()) {
+  if (!button) return;
+  wired_.emplace_back(button, button->onClick.Add([this, handler] { (this->*handler)(); }));
+}
+
+void QuizPanelV_1_1_1::OnShow() {
+  AppModule::OnShow();
+  RefreshLanterns();
+  RefreshCoins();
+  if (adRewardText_) {
+    const wire::AdBannerConfig* config = HttpManager::Instance().AdBannerConfig();
+    adRewardText_->SetText(std::to_string(config ? config->ad_prop_reward.max_reward : 0));
+  }
+  if (flash_) flash_->SetAlpha(0);
+  topicIndex = 0;
+  gameStatus = GameStatus::RESPONSE;
+  isFirst = true;
+
+  AdMananger& ads = AdMananger::Instance();
+  ads.PreloadAd(AdName::PellumoGame_Intquiz, AdType::game_level_int);
+  ads.PreloadAd(AdName::PellumoGame_Answeraccount, AdType::result_card);
+  ads.HideAd(AdName::PellumoGame_Homepage, AdType::main_card);
+
+  GlobalDispatcher& global = GlobalDispatcher::Instance();
+  global.AddEventListener(EventType::QUIZ, Listener(this, &QuizPanelV_1_1_1::OnQuiz));
+  global.AddEventListener(EventType::CHOOSE_ANSWER, Listener(this, &QuizPanelV_1_1_1::OnChooseAnswer));
+  global.AddEventListener(EventType::REBORN, Listener(this, &QuizPanelV_1_1_1::OnReborn));
+  HttpManager& http = HttpManager::Instance();
+  http.AddEventListener(EventType::USE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUseLantern));
+  http.AddEventListener(EventType::UPDATE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUpdateLantern));
+  http.AddEventListener(EventType::UPDATE_COIN, Listener(this, &QuizPanelV_1_1_1::OnUpdateCoin));
+  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizPanelV_1_1_1::OnAdDisplaySuccess));
+
+  Wire(removeBtn_, &QuizPanelV_1_1_1::OnRemoveClick);
+  Wire(revealBtn_, &QuizPanelV_1_1_1::OnRevealClick);
+  Wire(adBtn_, &QuizPanelV_1_1_1::OnAdClick);
+  Wire(helpBtn_, &QuizPanelV_1_1_1::OnHelpClick);
+  Wire(closeBtn_, &QuizPanelV_1_1_1::OnCloseClick);
+}
+
+void QuizPanelV_1_1_1::OnHide() {
+  AppModule::OnHide();
+  GlobalDispatcher& global = GlobalDispatcher::Instance();
+  global.RemoveEventListener(EventType::QUIZ, Listener(this, &QuizPanelV_1_1_1::OnQuiz));
+  global.RemoveEventListener(EventType::CHOOSE_ANSWER, Listener(this, &QuizPanelV_1_1_1::OnChooseAnswer));
+  global.RemoveEventListener(EventType::REBORN, Listener(this, &QuizPanelV_1_1_1::OnReborn));
+  HttpManager& http = HttpManager::Instance();
+  http.RemoveEventListener(EventType::USE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUseLantern));
+  http.RemoveEventListener(EventType::UPDATE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUpdateLantern));
+  http.RemoveEventListener(EventType::UPDATE_COIN, Listener(this, &QuizPanelV_1_1_1::OnUpdateCoin));
+  AdMananger::Instance().RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
+                                             Listener(this, &QuizPanelV_1_1_1::OnAdDisplaySuccess));
+  for (auto& [button, id] : wired_) button->onClick.Remove(id);
+  wired_.clear();
+  SetTimeout::Clear(Action::Of(this, &QuizPanelV_1_1_1::OnPickTimer));
+  questionRoutine_.Stop();
+  lanternWatch_.Cancel();
+}
+
+// ---- Questions ----
+
+void QuizPanelV_1_1_1::OnQuiz(const BaseEvent& evt) {
+  const auto* next = evt.Get<wire::QuizTopic>();
+  if (!next) return;
+  NativeCallUtil::Instance().ReportEvent(Category::QuizGame, EventName::ga_gamepage_question, ReportEventType::tab,
+                                         topicIndex);
+  ++topicIndex;
+  questionRoutine_.Stop();
+  if (isFirst) {
+    isFirst = false;
+    DrawQuestion(*next);
+  } else {
+    questionRoutine_ = engine::StartRoutine(this, ChangeOver(*next));
+  }
+}
+
+engine::Routine QuizPanelV_1_1_1::ChangeOver(wire::QuizTopic next) {
+  co_await engine::WaitForSeconds(1);
+  if (pictureShown_) {
+    if (pictureGroup_) engine::tween::Fade(pictureGroup_, 0, kFadeSeconds);
+  } else if (questionText_) {
+    engine::tween::Fade(questionText_, 0, kFadeSeconds);
+  }
+  if (choiceGroup_) engine::tween::Scale(choiceGroup_, 0.0f, kFadeSeconds).SetEase(engine::Ease::kOutCubic);
+  co_await engine::WaitForSeconds(kFadeSeconds);
+  DrawQuestion(next);
+}
+
+void QuizPanelV_1_1_1::DrawQuestion(const wire::QuizTopic& next) {
+  topic_ = next;
+  for (int i = 0; i < 5; ++i)
+    if (stars_[i]) stars_[i]->SetActive(i < topic_.difficulty);
+
+  if (questionText_) questionText_->SetText("");
+  if (caption_) caption_->SetText("");
+  pictureShown_ = topic_.question_type != static_cast<int>(wire::QuestionType::TEXT);
+  if (textGroup_) textGroup_->SetActive(!pictureShown_);
+  if (pictureNode_) pictureNode_->SetActive(pictureShown_);
+  if (!pictureShown_) {
+    if (questionText_) {
+      questionText_->SetText(topic_.desc);
+      questionText_->SetAlpha(0);
+      engine::tween::KillAll(questionText_->node());
+      engine::tween::Fade(questionText_, 1, kFadeSeconds);
+    }
+  } else {
+    if (picture_) picture_->SetSprite(CommonUtil::LoadTopicImage(topic_.image));
+    if (caption_) CommonUtil::SetTextWithEllipsis(caption_, topic_.desc);
+    if (pictureGroup_) {
+      pictureGroup_->SetAlpha(0);
+      engine::tween::KillAll(pictureNode_);
+      engine::tween::Fade(pictureGroup_, 1, kFadeSeconds);
+    }
+  }
+
+  // The screen has four choice places; a question with fewer choices leaves the rest empty.
+  for (int i = 0; i < 4; ++i) {
+    if (!choices_[i]) continue;
+    const bool present = i < static_cast<int>(topic_.list.size());
+    choices_[i]->node()->SetActive(present);
+    if (present) {
+      engine::tween::KillAll(choices_[i]->node());
+      choices_[i]->SetInfo(topic_.list[i], i);
+    }
+  }
+  questionRoutine_ = engine::StartRoutine(this, Intro());
+}
+
+engine::Routine QuizPanelV_1_1_1::Intro() {
+  if (choiceGroup_) {
+    engine::tween::KillAll(choiceGroup_);
+    choiceGroup_->SetLocalScale({0, 0});
+  }
+  co_await engine::WaitForSeconds(1.5f);
+  if (choiceGroup_) engine::tween::Scale(choiceGroup_, 1.0f, kFadeSeconds).SetEase(engine::Ease::kOutBack);
+  co_await engine::WaitForSeconds(kFadeSeconds);
+  ResetQuestionState();
+}
+
+void QuizPanelV_1_1_1::ResetQuestionState() {
+  chooseValue = -1;
+  gameStatus = GameStatus::READY;
+  withoutWrongAnswers.clear();
+  if (removeBtn_) removeBtn_->SetInteractable(true);
+  isReborn = false;
+}
+
+// ---- Picking ----
+
+void QuizPanelV_1_1_1::OnChooseAnswer(const BaseEvent& evt) {
+  const int* value = evt.Get<int>();
+  if (!value || chooseValue != -1 || gameStatus != GameStatus::READY) return;
+  chooseValue = *value;
+  ShowPick();
+  SetTimeout::Start(Action::Of(this, &QuizPanelV_1_1_1::OnPickTimer), kPickSeconds, true);
+}
+
+void QuizPanelV_1_1_1::ShowPick() {
+  gameStatus = GameStatus::RESULT;
+  const bool right = chooseValue == topic_.answer;
+  if (!right) {
+    if (flash_) {
+      engine::tween::KillAll(flash_->node());
+      flash_->SetAlpha(1);
+      engine::tween::Fade(flash_, 0, 0.2f);
+    }
+    NativeCallUtil::Instance().Shock();
+  }
+  SoundManager::Instance().PlaySound(right ? "right" : "wrong");
+  NativeCallUtil::Instance().ReportEvent(Category::QuizGame, EventName::ga_gamepage_answer, ReportEventType::task,
+                                         right ? WayType::right : WayType::wrong);
+  for (ChoiceItem* item : choices_)
+    if (item && item->node()->activeSelf() && item->value == chooseValue) item->ShowResult(right, true, true, true);
+}
+
+void QuizPanelV_1_1_1::OnPickTimer() {
+  if (!isReborn && chooseValue != topic_.answer) {
+    isReborn = true;
+    ModuleManager::Instance().Show(ModuleType::RebornPanel);
+  } else {
+    QuizController::Instance().ChooseResult(chooseValue);
+  }
+}
+
+void QuizPanelV_1_1_1::OnReborn(const BaseEvent& evt) {
+  const bool* revived = evt.Get<bool>();
+  if (!revived) return;
+  if (*revived) {
+    // The wrong pick stays marked and inert; the player picks again among the others.
+    chooseValue = -1;
+    gameStatus = GameStatus::READY;
+  } else {
+    QuizController::Instance().ChooseResult(chooseValue);
+  }
+}
+
+// ---- Lanterns ----
+
+void QuizPanelV_1_1_1::OnRemoveClick() {
+  if (gameStatus != GameStatus::READY) return;
+  const wire::ConfigData* config = HttpManager::Instance().ConfigData();
+  if (!config || config->prop < kRemoveCost) {
+    ModuleManager::Instance().Show(ModuleType::LanternAlertPanel);
+    return;
+  }
+  UseLantern(0);
+}
+
+void QuizPanelV_1_1_1::OnRevealClick() {
+  if (gameStatus != GameStatus::READY) return;
+  const wire::ConfigData* config = HttpManager::Instance().ConfigData();
+  if (!config || config->prop < kRevealCost) {
+    ModuleManager::Instance().Show(ModuleType::LanternAlertPanel);
+    return;
+  }
+  UseLantern(1);
+}
+
+void QuizPanelV_1_1_1::UseLantern(int useType) {
+  gameStatus = GameStatus::USE_ITEM;
+  HttpManager::Instance().RequestUseLantern(useType, topic_.question_id);
+  // An error answer (the server's text is shown) gives the question back, lanterns unchanged.
+  lanternWatch_.Start(this, [this] {
+    if (gameStatus == GameStatus::USE_ITEM) gameStatus = GameStatus::READY;
+  });
+}
+
+void QuizPanelV_1_1_1::OnUseLantern(const BaseEvent& evt) {
+  const auto* used = evt.Get<wire::UseLantern>();
+  if (!used) return;
+  lanternWatch_.Answered();
+  gameStatus = GameStatus::READY;
+  if (used->use_type != 0) {
+    chooseValue = used->answer;
+    ShowPick();
+    SetTimeout::Start(Action::Of(this, &QuizPanelV_1_1_1::OnPickTimer), kPickSeconds, true);
+  } else {
+    RemoveOneWrongChoice(used->answer);
+  }
+}
+
+void QuizPanelV_1_1_1::RemoveOneWrongChoice(int answer) {
+  // Wrong choices still on offer: not the answer, not removed before, and not already marked
+  // (a wrong pick that was revived is known to be wrong, removing it again would waste the lantern).
+  std::vector<ChoiceItem*> candidates;
+  for (ChoiceItem* item : choices_) {
+    if (!item || !item->node()->activeSelf() || item->value == answer || item->isShowResult) continue;
+    if (std::find(withoutWrongAnswers.begin(), withoutWrongAnswers.end(), item->value) != withoutWrongAnswers.end())
+      continue;
+    candidates.push_back(item);
+  }
+  if (!candidates.empty()) {
+    ChoiceItem* removed = candidates[CommonUtil::GetRandomNum(0, static_cast<int>(candidates.size()), false)];
+    removed->ShowResult(false, false, true, true);
+    if (removed->group()) engine::tween::Fade(removed->group(), 0, kFadeSeconds);
+    withoutWrongAnswers.push_back(removed->value);
+  }
+  if (static_cast<int>(withoutWrongAnswers.size()) >= kMaxRemoved && removeBtn_) removeBtn_->SetInteractable(false);
+}
+
+void QuizPanelV_1_1_1::OnUpdateLantern(const BaseEvent&) { RefreshLanterns(); }
+
+void QuizPanelV_1_1_1::OnUpdateCoin(const BaseEvent&) { RefreshCoins(); }
+
+void QuizPanelV_1_1_1::RefreshLanterns() {
+  const wire::ConfigData* config = HttpManager::Instance().ConfigData();
+  if (lanternText_ && config) lanternText_->SetText(std::to_string(config->prop));
+}
+
+void QuizPanelV_1_1_1::RefreshCoins() {
+  const wire::ConfigData* config = HttpManager::Instance().ConfigData();
+  if (coinText_ && config) coinText_->SetText(std::to_string(config->coin));
+}
+
+void QuizPanelV_1_1_1::OnAdClick() {
+  if (gameStatus != GameStatus::READY) return;
+  AdMananger::Instance().ShowAd(AdName::PellumoGame_Buyhits, AdType::reward, true, true);
+}
+
+void QuizPanelV_1_1_1::OnAdDisplaySuccess(const BaseEvent& evt) {
+  if (!IsPlacement(evt, AdName::PellumoGame_Buyhits)) return;
+  HttpManager::Instance().RequestAdBannerReward(RewardTypeSend::LANTERN_REWARD);
+}
+
+void QuizPanelV_1_1_1::OnHelpClick() {
+  if (gameStatus != GameStatus::READY) return;
+  ModuleManager::Instance().Show(ModuleType::LanternHelpPanel);
+}
+
+// ---- Leaving ----
+
+void QuizPanelV_1_1_1::OnCloseClick() {
+  if (gameStatus != GameStatus::READY) return;
+  AlertData alert;
+  alert.title = "Tips";
+  alert.msg = Constant::CONFIRM_LEAVE_QUIZ;
+  alert.onOK = Action::Of(this, &QuizPanelV_1_1_1::OnConfirmLeave);
+  alert.onClose = Action::Of(this, &QuizPanelV_1_1_1::OnCancelLeave);
+  ModuleManager::Instance().Show(ModuleType::AlertPanel, alert);
+  AdMananger::Instance().ShowAd(AdName::PellumoGame_tipsnative, AdType::exittip_card, false, false);
+}
+
+void QuizPanelV_1_1_1::OnConfirmLeave() {
+  gameStatus = GameStatus::REQUEST;
+  QuizController::Instance().ChooseResult(chooseValue);
+  AdMananger::Instance().HideAd(AdName::PellumoGame_tipsnative, AdType::exittip_card);
+  NativeCallUtil::Instance().ReportEvent(Category::QuizGame, EventName::ga_gamepage_back, ReportEventType::tab);
+}
+
+void QuizPanelV_1_1_1::OnCancelLeave() {
+  AdMananger::Instance().HideAd(AdName::PellumoGame_tipsnative, AdType::exittip_card);
+}
+
+}  // namespace pellumo

@@ -1,0 +1,113 @@
+#include "modes/quiz/QuizResultPanelV_1_1_1.h"
+
+#include <string>
+
+#include "core/AnalyticsEnums.h"
+#include "core/CommonUtil.h"
+#include "core/NativeCallUtil.h"
+#include "engine/render/Text.h"
+#include "engine/scene/Node.h"
+#include "engine/widgets/Button.h"
+#include "host/AdMananger.h"
+#include "modes/quiz/PanelParts.h"
+#include "modes/quiz/QuizController.h"
+
+namespace pellumo {
+
+namespace {
+
+constexpr const char* kPanel = "QuizResultPanelV_1_1_1";
+
+bool IsMultiplierPlacement(const BaseEvent& evt) {
+  const auto* text = evt.Get<std::string>();
+  return text && *text == CommonUtil::ToDescription(AdName::PellumoGame_RewardX);
+}
+
+}  // namespace
+
+void QuizResultPanelV_1_1_1::OnAwake() {
+  AppModule::OnAwake();
+  isDialog = true;
+  engine::Node* root = node();
+  title_ = FindPart<engine::Text>(root, "baseUI/Ribbon/Title", kPanel);
+  winGroup_ = FindNode(root, "baseUI/Content/WinGroup", kPanel);
+  loseGroup_ = FindNode(root, "baseUI/Content/LoseGroup", kPanel);
+  winRewardText_ = FindPart<engine::Text>(root, "baseUI/Content/WinGroup/RewardText", kPanel);
+  loseRewardText_ = FindPart<engine::Text>(root, "baseUI/Content/LoseGroup/RewardText", kPanel);
+  watchAdText_ = FindPart<engine::Text>(root, "baseUI/Content/WinGroup/WatchAdBtn/Label", kPanel);
+  watchAdBtn_ = FindPart<engine::Button>(root, "baseUI/Content/WinGroup/WatchAdBtn", kPanel);
+  nextBtn_ = FindPart<engine::Button>(root, "baseUI/Content/WinGroup/NextBtn", kPanel);
+  confirmBtn_ = FindPart<engine::Button>(root, "baseUI/Content/LoseGroup/ConfirmBtn", kPanel);
+}
+
+void QuizResultPanelV_1_1_1::OnShow() {
+  AppModule::OnShow();
+  btnType = -1;
+  const auto* verdict = DataAs<wire::BalanceQuizData>();
+  verdict_ = verdict ? *verdict : wire::BalanceQuizData{};
+  const bool right = verdict_.result_type == 1;
+  if (winGroup_) winGroup_->SetActive(right);
+  if (loseGroup_) loseGroup_->SetActive(!right);
+  if (title_) title_->SetText(right ? WIN_TITLE : LOSE_TITLE);
+  const std::string coins = "x" + std::to_string(verdict_.question_coin);
+  if (right) {
+    if (winRewardText_) winRewardText_->SetText(coins);
+    if (watchAdText_) watchAdText_->SetText("Rewardx" + std::to_string(verdict_.ad_multiple));
+  } else if (loseRewardText_) {
+    loseRewardText_->SetText(coins);
+  }
+  if (watchAdBtn_) watchAdId_ = watchAdBtn_->onClick.Add([this] { OnWatchAdClick(); });
+  if (nextBtn_) nextId_ = nextBtn_->onClick.Add([this] { OnNextClick(); });
+  if (confirmBtn_) confirmId_ = confirmBtn_->onClick.Add([this] { OnConfirmClick(); });
+  AdMananger& ads = AdMananger::Instance();
+  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS,
+                       EventListener::Of(this, &QuizResultPanelV_1_1_1::OnAdDisplaySuccess));
+  ads.AddEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &QuizResultPanelV_1_1_1::OnAdDisplayFail));
+  ads.ShowAd(AdName::PellumoGame_Answeraccount, AdType::result_card, false, false);
+}
+
+void QuizResultPanelV_1_1_1::OnHide() {
+  AppModule::OnHide();
+  if (watchAdBtn_) watchAdBtn_->onClick.Remove(watchAdId_);
+  if (nextBtn_) nextBtn_->onClick.Remove(nextId_);
+  if (confirmBtn_) confirmBtn_->onClick.Remove(confirmId_);
+  AdMananger& ads = AdMananger::Instance();
+  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
+                          EventListener::Of(this, &QuizResultPanelV_1_1_1::OnAdDisplaySuccess));
+  ads.RemoveEventListener(EventType::AD_DISPLAY_FAIL,
+                          EventListener::Of(this, &QuizResultPanelV_1_1_1::OnAdDisplayFail));
+  ads.HideAd(AdName::PellumoGame_Answeraccount, AdType::result_card);
+}
+
+void QuizResultPanelV_1_1_1::OnWatchAdClick() {
+  if (btnType != -1) return;
+  btnType = 1;
+  AdMananger::Instance().ShowAd(AdName::PellumoGame_RewardX, AdType::reward, true, true);
+}
+
+void QuizResultPanelV_1_1_1::OnNextClick() {
+  if (btnType != -1) return;
+  btnType = 2;
+  QuizController::Instance().ReceiveReward(false);
+}
+
+void QuizResultPanelV_1_1_1::OnConfirmClick() {
+  if (btnType != -1) return;
+  btnType = 3;
+  QuizController::Instance().ReceiveReward(false);
+}
+
+void QuizResultPanelV_1_1_1::OnAdDisplaySuccess(const BaseEvent& evt) {
+  if (!IsMultiplierPlacement(evt) || btnType != 1) return;
+  Hide();
+  NativeCallUtil::Instance().ReportEvent(Category::RewardResult, EventName::ga_result_adsreward, ReportEventType::tab,
+                                         WayType::quiz, verdict_.ad_multiple);
+  QuizController::Instance().ReceiveReward(true);
+}
+
+void QuizResultPanelV_1_1_1::OnAdDisplayFail(const BaseEvent& evt) {
+  if (!IsMultiplierPlacement(evt) || btnType != 1) return;
+  btnType = -1;
+}
+
+}  // namespace pellumo

@@ -1,0 +1,125 @@
+#include "modes/quiz/RebornPanel.h"
+
+#include <string>
+
+#include "core/AnalyticsEnums.h"
+#include "core/CommonUtil.h"
+#include "core/EventDispatcher.h"
+#include "core/NativeCallUtil.h"
+#include "core/SetTimeout.h"
+#include "engine/render/Image.h"
+#include "engine/render/Text.h"
+#include "engine/scene/Node.h"
+#include "engine/tween/Tweening.h"
+#include "engine/widgets/Button.h"
+#include "host/AdMananger.h"
+#include "modes/quiz/PanelParts.h"
+
+namespace pellumo {
+
+namespace {
+
+constexpr const char* kPanel = "RebornPanel";
+
+bool IsRevivePlacement(const BaseEvent& evt) {
+  const auto* text = evt.Get<std::string>();
+  return text && *text == CommonUtil::ToDescription(AdName::PellumoGame_Revive);
+}
+
+}  // namespace
+
+void RebornPanel::OnAwake() {
+  AppModule::OnAwake();
+  isDialog = true;
+  cdText_ = FindPart<engine::Text>(node(), "baseUI/Content/Countdown/CDText", kPanel);
+  ring_ = FindPart<engine::Image>(node(), "baseUI/Content/Countdown/Ring", kPanel);
+  reviveBtn_ = FindPart<engine::Button>(node(), "baseUI/Content/ReviveBtn", kPanel);
+  closeBtn_ = FindPart<engine::Button>(node(), "baseUI/CloseBtn", kPanel);
+}
+
+void RebornPanel::OnShow() {
+  AppModule::OnShow();
+  cd = kSeconds;
+  allowCD = true;
+  finished_ = false;
+  if (cdText_) cdText_->SetText(std::to_string(cd));
+  if (ring_) ring_->SetFillAmount(1);
+  AnimateRing();
+  if (reviveBtn_) reviveId_ = reviveBtn_->onClick.Add([this] { OnReviveClick(); });
+  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnCloseClick(); });
+  AdMananger& ads = AdMananger::Instance();
+  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &RebornPanel::OnAdDisplaySuccess));
+  ads.AddEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &RebornPanel::OnAdDisplayFail));
+  // Real seconds: the countdown goes on whatever the game's time scale.
+  SetInterval::Start(Action::Of(this, &RebornPanel::OnTick), 1, true);
+}
+
+void RebornPanel::OnHide() {
+  AppModule::OnHide();
+  SetInterval::Clear(Action::Of(this, &RebornPanel::OnTick));
+  if (reviveBtn_) reviveBtn_->onClick.Remove(reviveId_);
+  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
+  AdMananger& ads = AdMananger::Instance();
+  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &RebornPanel::OnAdDisplaySuccess));
+  ads.RemoveEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &RebornPanel::OnAdDisplayFail));
+  if (ring_) engine::tween::KillAll(ring_->node());
+}
+
+void RebornPanel::AnimateRing() {
+  if (!ring_) return;
+  engine::tween::KillAll(ring_->node());
+  const float from = static_cast<float>(cd) / kSeconds;
+  const float to = static_cast<float>(cd - 1) / kSeconds;
+  engine::Image* ring = ring_;
+  ring->SetFillAmount(from);
+  engine::tween::Value(ring->node(), from, to, 1, [ring](float v) { ring->SetFillAmount(v); })
+      .SetEase(engine::Ease::kLinear)
+      .SetUnscaled();
+}
+
+void RebornPanel::OnTick() {
+  if (!allowCD || finished_) return;
+  cd -= 1;
+  if (cdText_) cdText_->SetText(std::to_string(cd));
+  if (cd <= 0) {
+    Finish(false);
+    return;
+  }
+  AnimateRing();
+}
+
+void RebornPanel::OnReviveClick() {
+  if (finished_ || !allowCD) return;
+  allowCD = false;
+  if (ring_) {
+    engine::tween::KillAll(ring_->node());
+    ring_->SetFillAmount(static_cast<float>(cd) / kSeconds);
+  }
+  AdMananger::Instance().ShowAd(AdName::PellumoGame_Revive, AdType::reward, true, true);
+}
+
+void RebornPanel::OnAdDisplaySuccess(const BaseEvent& evt) {
+  if (!IsRevivePlacement(evt) || finished_) return;
+  NativeCallUtil::Instance().ReportEvent(Category::QuizRevive, EventName::ga_game_answeragain, ReportEventType::tab);
+  Finish(true);
+}
+
+void RebornPanel::OnAdDisplayFail(const BaseEvent& evt) {
+  if (!IsRevivePlacement(evt) || finished_) return;
+  allowCD = true;
+  AnimateRing();
+}
+
+void RebornPanel::OnCloseClick() {
+  if (finished_) return;
+  Finish(false);
+  NativeCallUtil::Instance().ReportEvent(Category::QuizRevive, EventName::ga_game_againskip, ReportEventType::tab);
+}
+
+void RebornPanel::Finish(bool revived) {
+  finished_ = true;
+  Hide();
+  GlobalDispatcher::Instance().DispatchEvent(EventType::REBORN, revived);
+}
+
+}  // namespace pellumo

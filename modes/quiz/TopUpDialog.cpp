@@ -1,0 +1,61 @@
+#include "modes/quiz/TopUpDialog.h"
+
+#include <vector>
+
+#include "engine/render/Text.h"
+#include "engine/scene/Node.h"
+#include "engine/widgets/Button.h"
+#include "modes/quiz/PanelParts.h"
+#include "protocol/HttpManager.h"
+
+namespace pellumo {
+
+void TopUpDialog::OnAwake() {
+  AppModule::OnAwake();
+  isDialog = true;
+  engine::Node* root = node();
+  packText_ = FindPart<engine::Text>(root, "baseUI/Content/PackText", PanelName());
+  watchBtn_ = FindPart<engine::Button>(root, "baseUI/Content/Buttons/WatchBtn", PanelName());
+  buyBtn_ = FindPart<engine::Button>(root, "baseUI/Content/Buttons/BuyBtn", PanelName());
+  buyText_ = FindPart<engine::Text>(root, "baseUI/Content/Buttons/BuyBtn/Label", PanelName());
+  closeBtn_ = FindPart<engine::Button>(root, "baseUI/CloseBtn", PanelName());
+}
+
+void TopUpDialog::OnShow() {
+  AppModule::OnShow();
+  if (watchBtn_) watchId_ = watchBtn_->onClick.Add([this] { OnWatchClick(); });
+  if (buyBtn_) buyId_ = buyBtn_->onClick.Add([this] { OnBuyClick(); });
+  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnCloseClick(); });
+}
+
+void TopUpDialog::OnHide() {
+  AppModule::OnHide();
+  if (watchBtn_) watchBtn_->onClick.Remove(watchId_);
+  if (buyBtn_) buyBtn_->onClick.Remove(buyId_);
+  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
+}
+
+void TopUpDialog::SetPack(int size) {
+  if (packText_) packText_->SetText("+" + std::to_string(size));
+}
+
+void TopUpDialog::ShowWatch(bool visible) {
+  if (watchBtn_) watchBtn_->node()->SetActive(visible);
+}
+
+void TopUpDialog::ShowPrice(const std::string& productId, bool isLantern) {
+  if (!buyText_) return;
+  HttpManager& http = HttpManager::Instance();
+  const std::vector<wire::ShopItemData>* items = isLantern ? http.LanternDataList() : http.EnergyDataList();
+  if (items) {
+    for (const wire::ShopItemData& item : *items) {
+      if (item.product_id == productId) {
+        buyText_->SetText(item.cost);
+        return;
+      }
+    }
+  }
+  buyText_->SetText("Buy");
+}
+
+}  // namespace pellumo
