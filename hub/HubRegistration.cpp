@@ -9,6 +9,10 @@
 #include "hub/RewardFlightTarget.h"
 #include "hub/ShopItem.h"
 #include "hub/ShopPanel.h"
+#include "hub/sign/SignItem.h"
+#include "hub/sign/SignPanel.h"
+#include "hub/sign/SignRewardItem.h"
+#include "hub/sign/SignRewardPanel.h"
 
 namespace pellumo {
 
@@ -26,6 +30,11 @@ void RegisterHubComponents() {
   r.Register<ShopPanel>("ShopPanel");
   r.Register<ShopItem>("ShopItem");
   ModuleManager::RegisterPanel<ShopPanel>(ModuleType::ShopPanel);
+  // Daily sign-in.
+  r.Register<SignItem>("SignItem");
+  r.Register<SignRewardItem>("SignRewardItem");
+  ModuleManager::RegisterPanel<SignPanel>(ModuleType::SignPanel);
+  ModuleManager::RegisterPanel<SignRewardPanel>(ModuleType::SignRewardPanel);
 }
 
 }  // namespace pellumo

@@ -3,7 +3,7 @@
 namespace pellumo {
 
 // The hub layer's template components and panel classes, registered in one table: the reward
-// dialog and animation, the currency widgets and the shop.
+// dialog and animation, the currency widgets, the shop and the daily sign-in.
 void RegisterHubComponents();
 
 }  // namespace pellumo

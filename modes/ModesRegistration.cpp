@@ -10,6 +10,9 @@
 #include "modes/quiz/QuizPanelV_1_1_1.h"
 #include "modes/quiz/QuizResultPanelV_1_1_1.h"
 #include "modes/quiz/RebornPanel.h"
+#include "modes/slot/GiftComponent.h"
+#include "modes/slot/ReceiveSlotRewardAlertPanel.h"
+#include "modes/slot/SlotPanel.h"
 #include "modes/slot/SlotRotateComponent.h"
 
 namespace pellumo {
@@ -19,6 +22,7 @@ void RegisterModesComponents() {
   r.Register<ChoiceItem>("ChoiceItem");
   r.Register<EnergyComponent>("EnergyComponent");
   r.Register<SlotRotateComponent>("SlotRotateComponent");
+  r.Register<GiftComponent>("GiftComponent");
 
   // Quiz panels (their templates are UI/<ModuleType name>).
   ModuleManager::RegisterPanel<QuizPanelV_1_1_1>(ModuleType::QuizPanelV_1_1_1);
@@ -27,6 +31,10 @@ void RegisterModesComponents() {
   ModuleManager::RegisterPanel<LanternAlertPanel>(ModuleType::LanternAlertPanel);
   ModuleManager::RegisterPanel<EnergyAlertPanel>(ModuleType::EnergyAlertPanel);
   ModuleManager::RegisterPanel<LanternHelpPanel>(ModuleType::LanternHelpPanel);
+
+  // Slot machine panels.
+  ModuleManager::RegisterPanel<SlotPanel>(ModuleType::SlotPanel);
+  ModuleManager::RegisterPanel<ReceiveSlotRewardAlertPanel>(ModuleType::ReceiveSlotRewardAlertPanel);
 }
 
 }  // namespace pellumo

@@ -1,0 +1,106 @@
+#include "hub/sign/SignPanel.h"
+
+#include <string>
+
+#include "core/AdName.h"
+#include "core/AdType.h"
+#include "core/AnalyticsEnums.h"
+#include "core/CommonUtil.h"
+#include "core/Debug.h"
+#include "core/ModuleManager.h"
+#include "core/NativeCallUtil.h"
+#include "core/PopMessageUtil.h"
+#include "engine/scene/Node.h"
+#include "engine/widgets/Button.h"
+#include "host/AdMananger.h"
+#include "hub/sign/SignItem.h"
+#include "hub/sign/SignStatus.h"
+#include "protocol/HttpManager.h"
+
+namespace pellumo {
+
+namespace {
+
+template <typename T>
+T* Child(engine::Node* root, const std::string& path) {
+  engine::Node* n = root->Find(path);
+  T* found = n ? n->GetComponent<T>() : nullptr;
+  if (!found) Debug::LogError("SignPanel: the template has no " + path);
+  return found;
+}
+
+void Report(EventName name, ReportEventType type) {
+  NativeCallUtil::Instance().ReportEvent(Category::Signpage, name, type);
+}
+
+}  // namespace
+
+void SignPanel::OnAwake() {
+  AppModule::OnAwake();
+  isDialog = true;
+  cmdEnum = CmdEnum::SIGN_CONFIG;
+  for (int day = 1; day <= kDayCount; ++day)
+    if (SignItem* item = Child<SignItem>(node(), "baseUI/Content/Days/Day" + std::to_string(day))) items_.push_back(item);
+  signBtn_ = Child<engine::Button>(node(), "baseUI/Buttons/SignBtn");
+  closeBtn_ = Child<engine::Button>(node(), "baseUI/CloseBtn");
+}
+
+void SignPanel::AddEventListener() {
+  AppModule::AddEventListener();
+  HttpManager::Instance().RequestSignConfig();
+}
+
+void SignPanel::OnShow() {
+  AppModule::OnShow();
+  if (signBtn_) signId_ = signBtn_->onClick.Add([this] { OnClickSign(); });
+  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnClickClose(); });
+
+  todaySign.reset();
+  if (const std::vector<wire::SignData>* week = HttpManager::Instance().SignConfigData()) {
+    for (size_t i = 0; i < week->size() && i < items_.size(); ++i) {
+      const wire::SignData& day = (*week)[i];
+      items_[i]->SetData(day);
+      if (day.status == static_cast<int>(SignStatus::CAN_SIGN)) todaySign = day;
+    }
+  }
+  // Grey look only: a tap still explains that there is nothing to sign.
+  if (signBtn_) CommonUtil::SetGray(signBtn_->node(), !todaySign.has_value(), true);
+
+  HttpManager::Instance().AddEventListener(EventType::SIGN_REWARD, EventListener::Of(this, &SignPanel::OnSignReward));
+  AdMananger& ads = AdMananger::Instance();
+  ads.HideAd(AdName::PellumoGame_Homepage, AdType::main_card);
+  ads.ShowAd(AdName::PellumoGame_Signin, AdType::common_card, false, false);
+  Report(EventName::ga_pv, ReportEventType::pv);
+}
+
+void SignPanel::OnHide() {
+  AppModule::OnHide();
+  todaySign.reset();
+  if (signBtn_) signBtn_->onClick.Remove(signId_);
+  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
+  AdMananger& ads = AdMananger::Instance();
+  ads.HideAd(AdName::PellumoGame_Signin, AdType::common_card);
+  ads.ShowAd(AdName::PellumoGame_Homepage, AdType::main_card, false, false);
+  HttpManager::Instance().RemoveEventListener(EventType::SIGN_REWARD, EventListener::Of(this, &SignPanel::OnSignReward));
+}
+
+void SignPanel::OnClickSign() {
+  if (!todaySign) {
+    PopMessageUtil::Instance().ShowSimpleItem(kNothingToSign, POPTYPE::normal, 1.5f);
+    return;
+  }
+  if (todaySign->status != static_cast<int>(SignStatus::CAN_SIGN)) return;
+  Report(EventName::ga_signpage_sign, ReportEventType::tab);
+  const wire::SignData today = *todaySign;
+  ModuleManager::Instance().Show(ModuleType::SignRewardPanel, today);
+  Hide();
+}
+
+void SignPanel::OnClickClose() {
+  Report(EventName::ga_signpage_close, ReportEventType::tab);
+  Hide();
+}
+
+void SignPanel::OnSignReward(const BaseEvent&) { Hide(); }
+
+}  // namespace pellumo

@@ -1,0 +1,121 @@
+#include "hub/sign/SignRewardPanel.h"
+
+#include <string>
+
+#include "core/AdName.h"
+#include "core/AdType.h"
+#include "core/AnalyticsEnums.h"
+#include "core/CommonUtil.h"
+#include "core/Debug.h"
+#include "core/ModuleManager.h"
+#include "core/NativeCallUtil.h"
+#include "engine/render/Text.h"
+#include "engine/scene/Node.h"
+#include "engine/widgets/Button.h"
+#include "host/AdMananger.h"
+#include "hub/sign/SignRewardItem.h"
+#include "protocol/HttpManager.h"
+#include "protocol/RewardTypes.h"
+
+namespace pellumo {
+
+namespace {
+
+template <typename T>
+T* Child(engine::Node* root, const std::string& path) {
+  engine::Node* n = root->Find(path);
+  T* found = n ? n->GetComponent<T>() : nullptr;
+  if (!found) Debug::LogError("SignRewardPanel: the template has no " + path);
+  return found;
+}
+
+}  // namespace
+
+void SignRewardPanel::OnAwake() {
+  AppModule::OnAwake();
+  isDialog = true;
+  today_ = {Child<SignRewardItem>(node(), "baseUI/Content/Today/rewardItem1"),
+            Child<SignRewardItem>(node(), "baseUI/Content/Today/rewardItem2")};
+  tomorrow_ = {Child<SignRewardItem>(node(), "baseUI/Content/Tomorrow/rewardItem1"),
+               Child<SignRewardItem>(node(), "baseUI/Content/Tomorrow/rewardItem2")};
+  multipleBtn_ = Child<engine::Button>(node(), "baseUI/Buttons/MultipleBtn");
+  multipleText_ = Child<engine::Text>(node(), "baseUI/Buttons/MultipleBtn/Multiple");
+  closeBtn_ = Child<engine::Button>(node(), "baseUI/CloseBtn");
+}
+
+void SignRewardPanel::Fill(const Row& row, const wire::SignData& day) {
+  if (!row.first || !row.second) return;
+  if (day.reward > 0 && day.prop > 0) {
+    row.first->SetData(day.reward, 0);
+    row.second->SetData(0, day.prop);
+  } else if (day.reward > 0 && day.prop == 0) {
+    row.first->SetData(day.reward, 0);
+    row.second->SetData(0, 0);
+  } else if (day.reward == 0 && day.prop > 0) {
+    row.first->SetData(0, day.prop);
+    row.second->SetData(0, 0);
+  } else {
+    row.second->SetData(0, 0);
+  }
+}
+
+void SignRewardPanel::OnShow() {
+  AppModule::OnShow();
+  const wire::SignData* data = DataAs<wire::SignData>();
+  todaySign = data ? *data : wire::SignData{};
+  if (multipleText_) multipleText_->SetText(" x" + std::to_string(todaySign.ad_mutiple));
+  Fill(today_, todaySign);
+  const int tomorrowDay = todaySign.day == 7 ? 1 : todaySign.day + 1;
+  if (const std::vector<wire::SignData>* week = HttpManager::Instance().SignConfigData()) {
+    for (const wire::SignData& day : *week) {
+      if (day.day != tomorrowDay) continue;
+      Fill(tomorrow_, day);
+      break;
+    }
+  }
+  if (multipleBtn_) multipleId_ = multipleBtn_->onClick.Add([this] { OnClickMultiple(); });
+  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnClickClose(); });
+  HttpManager::Instance().AddEventListener(EventType::SIGN_REWARD, EventListener::Of(this, &SignRewardPanel::OnSignReward));
+  AdMananger::Instance().AddEventListener(EventType::AD_DISPLAY_SUCCESS,
+                                          EventListener::Of(this, &SignRewardPanel::OnAdCallback));
+}
+
+void SignRewardPanel::OnHide() {
+  AppModule::OnHide();
+  if (multipleBtn_) multipleBtn_->onClick.Remove(multipleId_);
+  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
+  HttpManager::Instance().RemoveEventListener(EventType::SIGN_REWARD,
+                                              EventListener::Of(this, &SignRewardPanel::OnSignReward));
+  AdMananger::Instance().RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
+                                             EventListener::Of(this, &SignRewardPanel::OnAdCallback));
+}
+
+void SignRewardPanel::OnClickMultiple() {
+  NativeCallUtil::Instance().ReportEvent(Category::RewardResult, EventName::ga_result_adsreward, ReportEventType::tab,
+                                         std::to_string(todaySign.ad_mutiple));
+  AdMananger::Instance().ShowAd(AdName::PellumoGame_SignReward, AdType::reward, true, true);
+}
+
+void SignRewardPanel::OnAdCallback(const BaseEvent& evt) {
+  const std::string* placement = evt.Get<std::string>();
+  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_SignReward)) return;
+  HttpManager::Instance().RequestSignReward(todaySign.day, 1);
+}
+
+void SignRewardPanel::OnClickClose() {
+  const int day = todaySign.day;
+  Hide();
+  NativeCallUtil::Instance().ReportEvent(Category::RewardResult, EventName::ga_result_close, ReportEventType::tab,
+                                         WayType::sign);
+  HttpManager::Instance().RequestSignReward(day, 0);
+}
+
+void SignRewardPanel::OnSignReward(const BaseEvent& evt) {
+  const wire::SignRewardData* answer = evt.Get<wire::SignRewardData>();
+  const bool lanterns = answer && answer->add_prop > 0;
+  ModuleManager::Instance().Show(ModuleType::RewardAnimationPanel,
+                                 lanterns ? RewardAnimationType::LANTERN : RewardAnimationType::COIN);
+  Hide();
+}
+
+}  // namespace pellumo

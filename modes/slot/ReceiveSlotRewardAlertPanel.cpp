@@ -1,0 +1,108 @@
+#include "modes/slot/ReceiveSlotRewardAlertPanel.h"
+
+#include <string>
+
+#include "core/AdName.h"
+#include "core/AdType.h"
+#include "core/AnalyticsEnums.h"
+#include "core/CommonUtil.h"
+#include "core/Debug.h"
+#include "core/NativeCallUtil.h"
+#include "engine/render/Image.h"
+#include "engine/render/Text.h"
+#include "engine/scene/Node.h"
+#include "engine/tween/Tweening.h"
+#include "engine/widgets/Button.h"
+#include "host/AdMananger.h"
+#include "protocol/HttpManager.h"
+
+namespace pellumo {
+
+namespace {
+
+template <typename T>
+T* Child(engine::Node* root, const char* path) {
+  engine::Node* n = root->Find(path);
+  T* found = n ? n->GetComponent<T>() : nullptr;
+  if (!found) Debug::LogError(std::string("ReceiveSlotRewardAlertPanel: the template has no ") + path);
+  return found;
+}
+
+// The prize icon by reward type; empty for a type without a picture.
+const char* IconOf(int rewardType) {
+  switch (rewardType) {
+    case 1: return "Texture/icon_coin";
+    case 2: return "Texture/lantern_icon";
+    case 3: return "Texture/icon_energy";
+    default: return "";
+  }
+}
+
+constexpr float kRaysTurnSeconds = 12.0f;  // one slow turn of the light behind the prize
+
+}  // namespace
+
+void ReceiveSlotRewardAlertPanel::OnAwake() {
+  AppModule::OnAwake();
+  isDialog = true;
+  icon_ = Child<engine::Image>(node(), "baseUI/Content/Icon");
+  amount_ = Child<engine::Text>(node(), "baseUI/Content/Amount");
+  closeBtn_ = Child<engine::Button>(node(), "baseUI/CloseBtn");
+  watchBtn_ = Child<engine::Button>(node(), "baseUI/Buttons/WatchBtn");
+  rays_ = node()->Find("baseUI/Content/Rays");
+}
+
+void ReceiveSlotRewardAlertPanel::OnShow() {
+  AppModule::OnShow();
+  const wire::SlotReward* data = DataAs<wire::SlotReward>();
+  reward_ = data ? *data : wire::SlotReward{};
+  if (icon_) {
+    icon_->SetSprite(std::string(IconOf(reward_.reward_type)));
+    icon_->SetNativeSize();
+  }
+  if (amount_) amount_->SetText("+" + std::to_string(reward_.reward));
+  if (rays_) {
+    engine::tween::KillAll(rays_);
+    rays_->SetLocalRotation(0);
+    engine::tween::Rotate(rays_, -360, kRaysTurnSeconds).SetEase(engine::Ease::kLinear).SetLoops(-1);
+  }
+  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnClickCloseBtn(); });
+  if (watchBtn_) watchId_ = watchBtn_->onClick.Add([this] { OnClickWatchBtn(); });
+  AdMananger& ads = AdMananger::Instance();
+  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &ReceiveSlotRewardAlertPanel::OnAdCallback));
+  ads.ShowAd(AdName::PellumoGame_slotsendpopnative, AdType::slotresult_card, false, false);
+}
+
+void ReceiveSlotRewardAlertPanel::OnHide() {
+  AppModule::OnHide();
+  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
+  if (watchBtn_) watchBtn_->onClick.Remove(watchId_);
+  AdMananger& ads = AdMananger::Instance();
+  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
+                          EventListener::Of(this, &ReceiveSlotRewardAlertPanel::OnAdCallback));
+  ads.HideAd(AdName::PellumoGame_slotsendpopnative, AdType::slotresult_card);
+}
+
+void ReceiveSlotRewardAlertPanel::OnClickCloseBtn() {
+  const std::string token = reward_.rand_string;
+  Hide();
+  HttpManager::Instance().RequestReceiveSlotReward(token, 0);
+  NativeCallUtil::Instance().ReportEvent(Category::RewardResult, EventName::ga_result_close, ReportEventType::tab,
+                                         WayType::slots);
+}
+
+void ReceiveSlotRewardAlertPanel::OnClickWatchBtn() {
+  AdMananger::Instance().ShowAd(AdName::PellumoGame_SlotsRewardx, AdType::reward, true, true);
+  NativeCallUtil::Instance().ReportEvent(Category::RewardResult, EventName::ga_result_adsreward, ReportEventType::tab,
+                                         WayType::slots);
+}
+
+void ReceiveSlotRewardAlertPanel::OnAdCallback(const BaseEvent& evt) {
+  const std::string* placement = evt.Get<std::string>();
+  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_SlotsRewardx)) return;
+  const std::string token = reward_.rand_string;
+  Hide();
+  HttpManager::Instance().RequestReceiveSlotReward(token, 1);
+}
+
+}  // namespace pellumo

@@ -1,0 +1,204 @@
+#include "modes/slot/SlotPanel.h"
+
+#include <string>
+
+#include "core/AdName.h"
+#include "core/AdType.h"
+#include "core/AnalyticsEnums.h"
+#include "core/CommonUtil.h"
+#include "core/Debug.h"
+#include "core/ModuleManager.h"
+#include "core/NativeCallUtil.h"
+#include "core/PlayerStateManager.h"
+#include "engine/scene/Node.h"
+#include "engine/widgets/Button.h"
+#include "host/AdMananger.h"
+#include "modes/slot/GiftStatus.h"
+#include "modes/slot/SlotRotateComponent.h"
+#include "protocol/HttpManager.h"
+
+namespace pellumo {
+
+namespace {
+
+template <typename T>
+T* Child(engine::Node* root, const char* path) {
+  engine::Node* n = root->Find(path);
+  T* found = n ? n->GetComponent<T>() : nullptr;
+  if (!found) Debug::LogError(std::string("SlotPanel: the template has no ") + path);
+  return found;
+}
+
+void Report(EventName name, ReportEventType type) {
+  NativeCallUtil::Instance().ReportEvent(Category::SlotsPage, name, type);
+}
+
+}  // namespace
+
+void SlotPanel::OnAwake() {
+  AppModule::OnAwake();
+  col1 = Child<SlotRotateComponent>(node(), "Machine/Col1");
+  col2 = Child<SlotRotateComponent>(node(), "Machine/Col2");
+  col3 = Child<SlotRotateComponent>(node(), "Machine/Col3");
+  watchBtn = Child<engine::Button>(node(), "WatchBtn");
+  freeBtn = Child<engine::Button>(node(), "FreeBtn");
+  closeBtn = Child<engine::Button>(node(), "CloseBtn");
+}
+
+void SlotPanel::OnShow() {
+  AppModule::OnShow();
+  const int* box = DataAs<int>();
+  boxIndex_ = box ? *box : 0;
+  isFirst = true;
+  isStart = false;
+  awaitingAnswer_ = false;
+  overCount = 0;
+  reward = {};
+
+  const wire::AdBannerConfig* config = HttpManager::Instance().AdBannerConfig();
+  for (SlotRotateComponent* reel : {col1, col2, col3}) {
+    if (!reel) continue;
+    reel->ResetList();
+    if (config && boxIndex_ >= 0 && boxIndex_ < static_cast<int>(config->slotConfig.size()))
+      reel->SetCoinLabels(config->slotConfig[static_cast<size_t>(boxIndex_)]);
+  }
+  if (freeBtn) freeBtn->node()->SetActive(true);
+  if (watchBtn) watchBtn->node()->SetActive(false);
+  SetWatchGrey(false);
+
+  AdMananger& ads = AdMananger::Instance();
+  ads.PreloadAd(AdName::PellumoGame_Intslots, AdType::slots_level_int);
+  ads.PreloadAd(AdName::PellumoGame_exitslots, AdType::exitslots_int);
+  ads.HideAd(AdName::PellumoGame_Homepage, AdType::main_card);
+  ads.ShowAd(AdName::PellumoGame_Slotdown, AdType::slots_card, false, false);
+
+  GlobalDispatcher::Instance().AddEventListener(EventType::SLOT_ROTATE_OVER,
+                                                EventListener::Of(this, &SlotPanel::OnSlotRorateOver));
+  HttpManager::Instance().AddEventListener(EventType::SLOT_SUBMIT, EventListener::Of(this, &SlotPanel::OnSlotSubmit));
+  HttpManager::Instance().AddEventListener(EventType::SERVER_RETURN, EventListener::Of(this, &SlotPanel::OnSubmitReturn));
+  ModuleManager::Instance().AddEventListener(EventType::SHOW, EventListener::Of(this, &SlotPanel::OnPanelShown));
+  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &SlotPanel::OnAdCallBack));
+
+  if (freeBtn) freeId_ = freeBtn->onClick.Add([this] { OnClichFreeBtn(); });
+  if (watchBtn) watchId_ = watchBtn->onClick.Add([this] { OnClickWatchBtn(); });
+  if (closeBtn) closeId_ = closeBtn->onClick.Add([this] { OnClose(); });
+
+  Report(EventName::ga_pv, ReportEventType::pv);
+}
+
+void SlotPanel::OnHide() {
+  AppModule::OnHide();
+  if (freeBtn) freeBtn->onClick.Remove(freeId_);
+  if (watchBtn) watchBtn->onClick.Remove(watchId_);
+  if (closeBtn) closeBtn->onClick.Remove(closeId_);
+  GlobalDispatcher::Instance().RemoveEventListener(EventType::SLOT_ROTATE_OVER,
+                                                   EventListener::Of(this, &SlotPanel::OnSlotRorateOver));
+  HttpManager::Instance().RemoveEventListener(EventType::SLOT_SUBMIT, EventListener::Of(this, &SlotPanel::OnSlotSubmit));
+  HttpManager::Instance().RemoveEventListener(EventType::SERVER_RETURN,
+                                              EventListener::Of(this, &SlotPanel::OnSubmitReturn));
+  ModuleManager::Instance().RemoveEventListener(EventType::SHOW, EventListener::Of(this, &SlotPanel::OnPanelShown));
+  AdMananger& ads = AdMananger::Instance();
+  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &SlotPanel::OnAdCallBack));
+  ads.HideAd(AdName::PellumoGame_Slotdown, AdType::slots_card);
+  if (!ModuleManager::Instance().ModuleIsShow(ModuleType::QuizPanelV_1_1_1))
+    ads.ShowAd(AdName::PellumoGame_Homepage, AdType::main_card, false, false);
+  // The screen may be closed from outside while a spin runs (the network reset hides every
+  // panel); the next opening starts from idle.
+  isStart = false;
+  awaitingAnswer_ = false;
+}
+
+void SlotPanel::OnClichFreeBtn() {
+  if (isStart) return;
+  SendSpin(kFreeSpin);
+}
+
+void SlotPanel::OnClickWatchBtn() {
+  if (isStart) return;
+  AdMananger::Instance().ShowAd(AdName::PellumoGame_Slotsspin, AdType::reward, true, true);
+  Report(EventName::ga_slots_adsspin, ReportEventType::tab);
+}
+
+void SlotPanel::OnAdCallBack(const BaseEvent& evt) {
+  const std::string* placement = evt.Get<std::string>();
+  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_Slotsspin)) return;
+  SendSpin(kAdSpin);
+}
+
+void SlotPanel::SendSpin(int type) {
+  isStart = true;
+  overCount = 0;
+  awaitingAnswer_ = true;
+  HttpManager::Instance().RequestSlotSubmit(type, boxIndex_);
+}
+
+void SlotPanel::OnSlotSubmit(const BaseEvent& evt) {
+  const wire::SlotSubmit* answer = evt.Get<wire::SlotSubmit>();
+  if (!answer) return;
+  awaitingAnswer_ = false;
+  if (answer->multiples.size() < 3) {
+    // Three reels need three stop symbols; without them no reel could stop.
+    Debug::LogError("SlotPanel: a spin answer with " + std::to_string(answer->multiples.size()) + " stop symbols");
+    BackToIdle();
+    return;
+  }
+  isStart = true;
+  reward = answer->reward_info;
+  col1->SetInfo(answer->multiples[0]);
+  col2->SetInfo(answer->multiples[1]);
+  col3->SetInfo(answer->multiples[2]);
+  if (isFirst) {
+    isFirst = false;
+    if (watchBtn) watchBtn->node()->SetActive(true);
+    if (freeBtn) freeBtn->node()->SetActive(false);
+    if (wire::ConfigData* config = HttpManager::Instance().ConfigData();
+        config && boxIndex_ >= 0 && boxIndex_ < static_cast<int>(config->gift_status.size()))
+      config->gift_status[static_cast<size_t>(boxIndex_)] = static_cast<int>(GiftStatus::OPEN);
+    GlobalDispatcher::Instance().DispatchEvent(EventType::UPDATE_GIFT);
+    Report(EventName::ga_slotsgame_freespin, ReportEventType::tab);
+  }
+  SetWatchGrey(true);
+  Report(EventName::ga_slots_success, ReportEventType::task);
+}
+
+void SlotPanel::OnSlotRorateOver(const BaseEvent&) {
+  if (!isStart) return;
+  ++overCount;
+  if (overCount != 3) return;
+  isStart = false;
+  SetWatchGrey(false);
+  if (reward.reward_type != 0) ModuleManager::Instance().Show(ModuleType::ReceiveSlotRewardAlertPanel, reward);
+}
+
+void SlotPanel::OnSubmitReturn(const BaseEvent& evt) {
+  const ServerReturn* answer = evt.Get<ServerReturn>();
+  if (!awaitingAnswer_ || !answer || answer->cmdEnum != CmdEnum::SLOT_SUBMIT || answer->isSuccess) return;
+  BackToIdle();
+}
+
+void SlotPanel::OnPanelShown(const BaseEvent& evt) {
+  // The request pipeline answers an error code with its alert and nothing else; while a spin
+  // waits for its answer, that alert is the news that none will come.
+  const ModuleType* shown = evt.Get<ModuleType>();
+  if (awaitingAnswer_ && shown && *shown == ModuleType::AlertPanel) BackToIdle();
+}
+
+void SlotPanel::BackToIdle() {
+  awaitingAnswer_ = false;
+  isStart = false;
+  overCount = 0;
+  SetWatchGrey(false);
+}
+
+void SlotPanel::OnClose() {
+  if (isStart) return;
+  PlayerStateManager& state = PlayerStateManager::Instance();
+  state.SetExitSlotAdShowGap(state.ExitSlotAdShowGap() + 1);
+  Hide();
+}
+
+void SlotPanel::SetWatchGrey(bool grey) {
+  if (watchBtn) CommonUtil::SetGray(watchBtn->node(), grey, true);
+}
+
+}  // namespace pellumo
