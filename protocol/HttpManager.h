@@ -38,7 +38,9 @@ struct AppSettings;
 // handler, SERVER_RETURN (ServerReturn{cmd, true}) follows.
 // Failures never throw: a network failure shows the network alert and dispatches SERVER_RETURN
 // {cmd, false}; a non-200 status shows nothing and dispatches nothing; an answer code other
-// than 0 shows the server's text in an alert and dispatches nothing (see Send).
+// than 0 shows the server's text in an alert and dispatches nothing; closing the alert of 9062 or
+// 9001 (the token is then forgotten) dispatches NETWORK_ERROR on GamesManager, so the session is
+// rebuilt. docs/protocol.md has the whole table.
 //
 // Events (payload in parentheses; "—" for none):
 //   COMMON_CONFIG —, VERSION —, REGISTER —, CONFIG —, LOGIN (wire::LoginData),
