@@ -5,6 +5,8 @@
 #include "host/desktop/InterstitialAdPanel.h"
 #include "host/desktop/OfferWallPanel.h"
 #include "host/desktop/RewardedVideoPanel.h"
+#include "host/desktop/SocialLoginDialog.h"
+#include "host/desktop/SocialShareDialog.h"
 
 namespace pellumo {
 
@@ -14,6 +16,8 @@ void RegisterHostComponents() {
   r.Register<CardAdPanel>("CardAdPanel");
   r.Register<RewardedVideoPanel>("RewardedVideoPanel");
   r.Register<OfferWallPanel>("OfferWallPanel");
+  r.Register<SocialLoginDialog>("SocialLoginDialog");
+  r.Register<SocialShareDialog>("SocialShareDialog");
 }
 
 }  // namespace pellumo

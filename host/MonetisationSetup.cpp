@@ -3,6 +3,7 @@
 #include "core/AdvertisingSeam.h"
 #include "core/Debug.h"
 #include "core/Main.h"
+#include "core/NativeCallUtil.h"
 #include "core/PlatformServices.h"
 #include "engine/app/Engine.h"
 #include "host/AdMananger.h"
@@ -10,6 +11,8 @@
 #include "host/HostRegistration.h"
 #include "host/MonetisationSettings.h"
 #include "host/OfferWallUtil.h"
+#include "host/SocialSdk.h"
+#include "host/desktop/DesktopSocialSdk.h"
 #include "host/desktop/DesktopOfferWall.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/RewardedVideoSimulator.h"
@@ -37,6 +40,7 @@ engine::Status MonetisationSetup::InstallDesktop(DesktopHost& host, const std::f
   host.SetAds(DesktopAdService::ForRunningEngine());
   ConnectAdvertising(std::move(adBannerConfig));
   ConnectOfferWall();
+  ConnectSocial();
   return {};
 }
 
@@ -90,6 +94,18 @@ void MonetisationSetup::ConnectOfferWall() {
     }
     util.Init(uid);
   };
+}
+
+void MonetisationSetup::ConnectSocial() {
+  Main::hooks().initSocialSdk = [] {
+    SocialSdk& social = SocialSdk::Instance();
+    if (engine::Engine* engine = engine::Engine::TryGet()) social.SetSdk(&engine->System<DesktopSocialSdk>());
+    social.InitSDK();
+  };
+  NativeCallUtil::Instance().SetFacebookShare(
+      [](const std::string& url, const std::string& title, std::function<void(bool)> done) {
+        SocialSdk::Instance().ShareLink(url, title, std::move(done));
+      });
 }
 
 }  // namespace pellumo

@@ -28,7 +28,9 @@ class DesktopHost;
 //   - the application core's advertising seam (the player state's interstitial spacing) shows
 //     through the manager;
 //   - the start-up chain's offer-wall start reaches OfferWallUtil over the desktop offer wall,
-//     which credits completed offers to the game server (ConnectOfferWall).
+//     which credits completed offers to the game server (ConnectOfferWall);
+//   - Main's start-up initialises the desktop social SDK, and sharing to the social network
+//     goes through it (ConnectSocial).
 class MonetisationSetup {
  public:
   using AdConfigSource = std::function<const wire::AdBannerConfig*()>;
@@ -43,6 +45,9 @@ class MonetisationSetup {
   // HttpManager's offer-wall start: gives OfferWallUtil the running engine's desktop offer wall
   // (crediting to the game server, or where the settings say) and starts it.
   static void ConnectOfferWall();
+  // Main's social start-up step over the running engine's desktop social SDK, and
+  // NativeCallUtil's social link share.
+  static void ConnectSocial();
 };
 
 }  // namespace pellumo

@@ -10,6 +10,7 @@
 #include "engine/template/Templates.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/DesktopOfferWall.h"
+#include "host/desktop/DesktopSocialSdk.h"
 #include "host/desktop/RewardedVideoSimulator.h"
 
 namespace {
@@ -74,6 +75,17 @@ TEST_F(HostScreenshots, OfferWallWithAnOfferUnderWay) {
   RunSeconds(0.5f);
   ASSERT_NE(wall.panelNode(), nullptr);
   Save("host_offer_wall.png");
+}
+
+TEST_F(HostScreenshots, SocialLoginOverTheHub) {
+  auto& social = engine_->System<pellumo::DesktopSocialSdk>();
+  social.LogInWithReadPermissions({"public_profile", "email"}, [](const pellumo::ISocialSdk::LoginResult*) {});
+  RunFrames(2);
+  const std::string box = "Main/HostLayer/FullScreen/SocialLogin/Box/";
+  ASSERT_TRUE(driver_->TypeText(box + "NameField", "Mira Okafor"));
+  ASSERT_TRUE(driver_->TypeText(box + "EmailField", "mira@pellumo"));
+  ASSERT_TRUE(driver_->Tap(box + "ContinueBtn"));  // refused: the dialog says why
+  Save("host_social_login.png");
 }
 
 }  // namespace
