@@ -4,6 +4,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "hub/AvatarComponent.h"
 #include "hub/CoinComponent.h"
+#include "hub/DailyGiftBoxComponent.h"
 #include "hub/RewardAlertPanel.h"
 #include "hub/RewardAnimationPanel.h"
 #include "hub/RewardFlightTarget.h"
@@ -24,6 +25,7 @@ void RegisterHubComponents() {
   r.Register<RewardFlightTarget>("RewardFlightTarget");
   r.Register<CoinComponent>("CoinComponent");
   r.Register<AvatarComponent>("AvatarComponent");
+  r.Register<DailyGiftBoxComponent>("DailyGiftBoxComponent");
   ModuleManager::RegisterPanel<RewardAlertPanel>(ModuleType::RewardAlertPanel);
   ModuleManager::RegisterPanel<RewardAnimationPanel>(ModuleType::RewardAnimationPanel);
   // Shop.

@@ -15,6 +15,7 @@
 #include "engine/template/Templates.h"
 #include "host/HostRegistration.h"
 #include "hub/HubRegistration.h"
+#include "modes/ModesRegistration.h"
 
 namespace hubtest {
 
@@ -101,6 +102,7 @@ bool HubFixture::Launch() {
   engine_ = std::move(made).value();
   pellumo::RegisterCoreComponents();
   pellumo::RegisterHostComponents();
+  pellumo::RegisterModesComponents();
   pellumo::RegisterHubComponents();
   auto scene = engine_->templates().Instantiate("Scene/Main", engine_->scene().root());
   EXPECT_TRUE(scene) << scene.error().message;
