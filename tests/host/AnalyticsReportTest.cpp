@@ -9,6 +9,8 @@
 
 #include "RecordingHost.h"
 #include "core/CommonUtil.h"
+#include "core/GamesManager.h"
+#include "engine/base/Log.h"
 #include "core/NativeCallUtil.h"
 #include "core/SingletonInstance.h"
 
@@ -77,6 +79,22 @@ TEST_F(AnalyticsReportTest, EachFormBuildsItsParameterString) {
     c.report();
     EXPECT_EQ(host_->calls, c.calls);
   }
+}
+
+TEST_F(AnalyticsReportTest, OnlyTheFirstFormLogsItsReport) {
+  std::vector<std::string> lines;
+  auto previous = engine::Log::SetSink([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  GamesManager::Instance().IsOpenLog = true;
+  util().ReportEvent(Category::PellumoPage, EventName::ga_pv, ReportEventType::pv);
+  util().ReportEvent(Category::QuizGame, EventName::ga_gamepage_answer, ReportEventType::task, WayType::wrong);
+  util().ReportEvent(Category::AppLaunch, EventName::ga_load_time, ReportEventType::value, 12.5);
+  engine::Log::SetSink(previous);
+  std::vector<std::string> reports;
+  for (const auto& line : lines)
+    if (line.find("ReportEvent") != std::string::npos) reports.push_back(line);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("ReportEvent category>>>>>>PellumoPage eventName:ga_pv param:type=pv"), std::string::npos)
+      << reports[0];
 }
 
 TEST_F(AnalyticsReportTest, TheAdFormSendsAttributionOnlyForGaAd) {
