@@ -66,7 +66,6 @@ void GiftComponent::Init(int status) {
       if (readyIcon_) readyIcon_->SetActive(true);
       if (needCountText_) needCountText_->SetColor(kReachedColor);
       if (doneIcon_) doneIcon_->SetActive(false);
-      // Real time: the box keeps calling while the game's time stands still.
       SetInterval::Start(ShakeAction(), kShakeInterval, true);
       break;
     case GiftStatus::OPEN:
@@ -100,7 +99,7 @@ void GiftComponent::PlayShake() {
   constexpr float kAngles[] = {12, -10, 7, -4, 0};
   constexpr float kStep = 0.08f;
   for (size_t i = 0; i < std::size(kAngles); ++i)
-    engine::tween::Rotate(target, kAngles[i], kStep).SetDelay(kStep * static_cast<float>(i)).SetUnscaled();
+    engine::tween::Rotate(target, kAngles[i], kStep).SetDelay(kStep * static_cast<float>(i));
 }
 
 void GiftComponent::StopShake() {

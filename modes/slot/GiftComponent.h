@@ -14,8 +14,9 @@ class Text;
 namespace pellumo {
 
 // One daily gift box of the hub's gift bar: its picture by status, the threshold label, the
-// ready and done marks, a shake every 2 seconds (real time) while its free spin waits, and a tap
-// that opens the slot machine for the box when it is READY.
+// ready and done marks, a shake every 2 seconds while its free spin waits (a repeating timer
+// started to ignore the time scale; like every timer it stands still while the game is
+// paused), and a tap that opens the slot machine for the box when it is READY.
 //
 // Template fields: index (1, 2 or 3), selfBtn (the box's button), giftIcon (its picture),
 // readyIcon, doneIcon (the marks), needCountText (the threshold label), anim (the node the
@@ -24,7 +25,7 @@ namespace pellumo {
 // OPEN. Label colours: #6FADEC before the threshold, #FD5A44 from it.
 class GiftComponent : public engine::Component {
  public:
-  static constexpr float kShakeInterval = 2.0f;  // seconds of real time between shakes
+  static constexpr float kShakeInterval = 2.0f;  // seconds between shakes
 
   // Draws the box for `status` (a GiftStatus value): the label shows giftConfig[index - 1];
   // a running shake stops and starts again only for READY. Another value only updates the

@@ -10,6 +10,7 @@
 #include "core/ModuleManager.h"
 #include "core/NativeCallUtil.h"
 #include "core/PlayerStateManager.h"
+#include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
@@ -43,6 +44,7 @@ void SlotPanel::OnAwake() {
   watchBtn = Child<engine::Button>(node(), "WatchBtn");
   freeBtn = Child<engine::Button>(node(), "FreeBtn");
   closeBtn = Child<engine::Button>(node(), "CloseBtn");
+  lanternText_ = Child<engine::Text>(node(), "TopBar/LanternGroup/Value");
 }
 
 void SlotPanel::OnShow() {
@@ -76,6 +78,7 @@ void SlotPanel::OnShow() {
                                                 EventListener::Of(this, &SlotPanel::OnSlotRorateOver));
   HttpManager::Instance().AddEventListener(EventType::SLOT_SUBMIT, EventListener::Of(this, &SlotPanel::OnSlotSubmit));
   HttpManager::Instance().AddEventListener(EventType::SERVER_RETURN, EventListener::Of(this, &SlotPanel::OnSubmitReturn));
+  HttpManager::Instance().AddEventListener(EventType::UPDATE_LANTERN, EventListener::Of(this, &SlotPanel::ShowLanterns));
   ModuleManager::Instance().AddEventListener(EventType::SHOW, EventListener::Of(this, &SlotPanel::OnPanelShown));
   ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &SlotPanel::OnAdCallBack));
 
@@ -83,7 +86,13 @@ void SlotPanel::OnShow() {
   if (watchBtn) watchId_ = watchBtn->onClick.Add([this] { OnClickWatchBtn(); });
   if (closeBtn) closeId_ = closeBtn->onClick.Add([this] { OnClose(); });
 
+  ShowLanterns({});
   Report(EventName::ga_pv, ReportEventType::pv);
+}
+
+void SlotPanel::ShowLanterns(const BaseEvent&) {
+  if (const wire::ConfigData* config = HttpManager::Instance().ConfigData(); config && lanternText_)
+    lanternText_->SetText(std::to_string(config->prop));
 }
 
 void SlotPanel::OnHide() {
@@ -96,6 +105,7 @@ void SlotPanel::OnHide() {
   HttpManager::Instance().RemoveEventListener(EventType::SLOT_SUBMIT, EventListener::Of(this, &SlotPanel::OnSlotSubmit));
   HttpManager::Instance().RemoveEventListener(EventType::SERVER_RETURN,
                                               EventListener::Of(this, &SlotPanel::OnSubmitReturn));
+  HttpManager::Instance().RemoveEventListener(EventType::UPDATE_LANTERN, EventListener::Of(this, &SlotPanel::ShowLanterns));
   ModuleManager::Instance().RemoveEventListener(EventType::SHOW, EventListener::Of(this, &SlotPanel::OnPanelShown));
   AdMananger& ads = AdMananger::Instance();
   ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &SlotPanel::OnAdCallBack));

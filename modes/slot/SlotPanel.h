@@ -7,6 +7,7 @@
 namespace engine {
 class Button;
 class Node;
+class Text;
 }  // namespace engine
 
 namespace pellumo {
@@ -26,7 +27,8 @@ class SlotRotateComponent;
 // the player can spin again or leave.
 //
 // Template children: Machine/Col1, Machine/Col2, Machine/Col3 (the reels), FreeBtn, WatchBtn,
-// CloseBtn.
+// CloseBtn, and the top bar's lantern count TopBar/LanternGroup/Value, which the screen keeps up
+// to date (the coin and energy counters follow their events by themselves).
 class SlotPanel : public AppModule {
  public:
   // The spin types of SLOT_SUBMIT.
@@ -56,6 +58,7 @@ class SlotPanel : public AppModule {
   // pipeline raises for an error answer.
   void OnSubmitReturn(const BaseEvent& evt);
   void OnPanelShown(const BaseEvent& evt);
+  void ShowLanterns(const BaseEvent& evt);
   void SendSpin(int type);
   void BackToIdle();
   void SetWatchGrey(bool grey);
@@ -66,6 +69,7 @@ class SlotPanel : public AppModule {
   engine::Button* watchBtn = nullptr;
   engine::Button* freeBtn = nullptr;
   engine::Button* closeBtn = nullptr;
+  engine::Text* lanternText_ = nullptr;
   bool isStart = false;
   int overCount = 0;
   wire::SlotReward reward;

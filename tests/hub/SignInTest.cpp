@@ -9,10 +9,9 @@
 #include "core/PopMessageUtil.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
-#include "hub/HubRegistration.h"
 #include "hub/sign/SignPanel.h"
 #include "hub/sign/SignRewardPanel.h"
-#include "tests/modes/GameClientFixture.h"
+#include "GameClientFixture.h"
 
 using pellumo::EventListener;
 using pellumo::EventType;
@@ -33,7 +32,7 @@ class SignInTest : public gametest::GameClientFixture {
     LaunchClient();
   }
   void LaunchClient() {
-    Launch([] { pellumo::RegisterHubComponents(); });
+    Launch();
     ASSERT_TRUE(RunChain());
     HttpManager().AddEventListener(EventType::SIGN_REWARD,
                                    EventListener::Keyed(this, [this](const pellumo::BaseEvent&) { ++signRewards_; }));
@@ -86,7 +85,7 @@ TEST_F(SignInTest, TheWeekWithDaySevenTodayOffersDayOneAsTomorrow) {
   }
   EXPECT_FALSE(driver_->Find(kWeek + "Buttons/SignBtn")->GetComponent<engine::Image>()->gray());
   driver_->RunSeconds(0.3f);  // the sign-in card
-  Screenshot("sign_in_week");
+  Screenshot("sign/week");
 
   Tap(kWeek + "Buttons/SignBtn");
   driver_->RunFrames(2);
@@ -104,7 +103,7 @@ TEST_F(SignInTest, TheWeekWithDaySevenTodayOffersDayOneAsTomorrow) {
   EXPECT_EQ(Read(kReward + "Content/Tomorrow/rewardItem1/Amount").text, "x100");
   EXPECT_EQ(Read(kReward + "Content/Tomorrow/rewardItem1/Icon").sprite, "Texture/signCoinIcon");
   EXPECT_FALSE(Read(kReward + "Content/Tomorrow/rewardItem2").activeInHierarchy);
-  Screenshot("sign_in_reward");
+  Screenshot("sign/reward_dialog");
 }
 
 TEST_F(SignInTest, ClosingTheRewardDialogClaimsThePlainRewardOnce) {

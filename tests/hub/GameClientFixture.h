@@ -1,4 +1,4 @@
-// The game client as the mode and hub tests play it: a headless engine with the game's scene and
+// The game client as the hub tests play it: a headless engine with the game's scene and
 // registrations, the desktop host (request cipher, analytics log, its own ads) with a quick
 // rewarded-video stand-in, and the real game server on loopback with rules the test chooses and a
 // clock it holds still. The client talks to the server exactly as it does in the game.
@@ -34,6 +34,7 @@
 #include "host/MonetisationSetup.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/RewardedVideoSimulator.h"
+#include "hub/HubRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "protocol/HttpManager.h"
 #include "server/GameServer.h"
@@ -89,7 +90,7 @@ class GameClientFixture : public ::testing::Test {
 
   // Starts the client on its own data directory (a later launch keeps the account) with the
   // layers' registrations, the desktop host and advertising.
-  void Launch(const std::function<void()>& registerMore = {}) {
+  void Launch() {
     Quit();
     pellumo::ResetSingletons();
     pellumo::Main::hooks() = {};
@@ -108,7 +109,7 @@ class GameClientFixture : public ::testing::Test {
     pellumo::RegisterCoreComponents();
     pellumo::RegisterHostComponents();
     pellumo::RegisterModesComponents();
-    if (registerMore) registerMore();
+    pellumo::RegisterHubComponents();
 
     pellumo::MonetisationSettings ms;
     ms.mediationSdkKey = "test-sdk-key";
@@ -183,11 +184,11 @@ class GameClientFixture : public ::testing::Test {
     auto tapped = driver_->Tap(path);
     ASSERT_TRUE(tapped) << tapped.error().message;
   }
-  // Writes a screenshot into the build's screenshot folder.
+  // Writes a screenshot into the build's screenshot folder ("slot/machine_idle" and the like).
   void Screenshot(const std::string& name) {
-    const auto dir = std::filesystem::path(PELLUMO_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
-    auto saved = driver_->SaveScreenshot(dir / (name + ".png"));
+    const auto file = std::filesystem::path(PELLUMO_BINARY_DIR) / "screenshots" / (name + ".png");
+    std::filesystem::create_directories(file.parent_path());
+    auto saved = driver_->SaveScreenshot(file);
     EXPECT_TRUE(saved) << saved.error().message;
   }
 

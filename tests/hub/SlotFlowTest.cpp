@@ -1,4 +1,4 @@
-// The slot machine played end to end against the real server: a gift box opens it, the free spin
+// The slot machine played end to end against the real server from the hub's gift boxes: a gift box opens it, the free spin
 // comes first, the reels land on the server's symbols, and prizes are claimed plain or doubled.
 
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_EQ(TextOf(kPanel + "Machine/Col2/Window/Strip/1/Amount"), "x50");
   EXPECT_EQ(TextOf(kPanel + "Machine/Col2/Window/Strip/2/Amount"), "x100");
   driver_->RunSeconds(0.3f);  // the screen's card
-  Screenshot("slot_machine_idle");
+  Screenshot("slot/machine_idle");
 
   // The free spin: until its answer the box stays READY and no watch button is offered.
   Tap(kPanel + "FreeBtn");
@@ -129,7 +129,7 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
 
   // Closing while the reels turn does nothing.
   driver_->RunSeconds(0.8f);
-  Screenshot("slot_machine_spinning");
+  Screenshot("slot/machine_spinning");
   const int exits = pellumo::PlayerStateManager::Instance().ExitSlotAdShowGap();
   Tap(kPanel + "CloseBtn");
   EXPECT_TRUE(Visible(ModuleType::SlotPanel));
@@ -146,7 +146,7 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   Pop();
   EXPECT_EQ(TextOf(kPrize + "baseUI/Content/Amount"), "+50");
   EXPECT_EQ(driver_->Read(kPrize + "baseUI/Content/Icon").value().sprite, "Texture/icon_coin");
-  Screenshot("slot_prize_dialog");
+  Screenshot("slot/prize_dialog");
 
   // Closing the dialog claims the prize as it is.
   const int coins = HttpManager().ConfigData()->coin;
@@ -162,6 +162,9 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_EQ(added, 50);
   EXPECT_EQ(HttpManager().ConfigData()->coin, coins + 50);
   EXPECT_EQ(ServerPlayer().coin, coins + 50);
+  // The screen's coin counter rolls up to the new balance.
+  driver_->RunSeconds(2);
+  EXPECT_EQ(TextOf(kPanel + "TopBar/CoinGroup/Value"), std::to_string(coins + 50));
 }
 
 TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefusedSpinReturnsToIdle) {
@@ -184,6 +187,7 @@ TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefus
   Pop();
   EXPECT_EQ(driver_->Read(kPrize + "baseUI/Content/Icon").value().sprite, "Texture/lantern_icon");
   const int lanterns = HttpManager().ConfigData()->prop;
+  EXPECT_EQ(TextOf(kPanel + "TopBar/LanternGroup/Value"), std::to_string(lanterns));
   int lanternEvents = 0;
   HttpManager().AddEventListener(EventType::UPDATE_LANTERN,
                                  EventListener::Keyed(&lanternEvents, [&](const pellumo::BaseEvent&) { ++lanternEvents; }));
@@ -194,6 +198,7 @@ TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefus
   EXPECT_EQ(lanternEvents, 1);
   EXPECT_EQ(HttpManager().ConfigData()->prop, lanterns + 2 * prize) << "claimed with is_double 1";
   EXPECT_EQ(ServerPlayer().prop, lanterns + 2 * prize);
+  EXPECT_EQ(TextOf(kPanel + "TopBar/LanternGroup/Value"), std::to_string(lanterns + 2 * prize));
 
   // The day's only ad spin is used: the server refuses the next one, its alert shows, and the
   // screen is idle again, so it can be closed.

@@ -7,6 +7,7 @@
 #include "core/EventDispatcher.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
+#include "hub/HubRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "modes/slot/SlotRotateComponent.h"
 #include "protocol/wire/AdBannerConfig.h"
@@ -25,6 +26,7 @@ class SlotReelsTest : public coretest::CoreFixture {
   void SetUp() override {
     CoreFixture::SetUp();
     pellumo::RegisterModesComponents();
+    pellumo::RegisterHubComponents();  // the screen's balance counters
     auto made = engine_->templates().Instantiate("UI/SlotPanel", pellumo::Main::Instance()->UILayer());
     ASSERT_TRUE(made) << made.error().message;
     screen_ = made.value();
