@@ -23,7 +23,7 @@ class GiftBoxTest : public coretest::CoreFixture {
     CoreFixture::SetUp();
     pellumo::RegisterModesComponents();
     pellumo::RegisterHubComponents();
-    auto made = engine_->templates().Instantiate("Test/GiftBar", pellumo::Main::Instance()->UILayer());
+    auto made = engine_->templates().Instantiate("Test/GiftBoxes", pellumo::Main::Instance()->UILayer());
     ASSERT_TRUE(made) << made.error().message;
     bar_ = made.value();
     RunFrames(1);

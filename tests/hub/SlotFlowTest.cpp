@@ -45,8 +45,7 @@ class SlotFlowTest : public gametest::GameClientFixture {
     ASSERT_TRUE(bar) << bar.error().message;
     driver_->RunFrames(1);
     for (int i = 1; i <= 3; ++i)
-      gifts_.push_back(bar.value()->Find("Gift" + std::to_string(i))->GetComponent<pellumo::GiftComponent>());
-    DrawGifts();
+      gifts_.push_back(driver_->Find(Gift(i))->GetComponent<pellumo::GiftComponent>());
     listen(pellumo::GlobalDispatcher::Instance(), EventType::SLOT_ROTATE_OVER, [this] {
       stopsSeenWithDialog_.push_back(Visible(ModuleType::ReceiveSlotRewardAlertPanel));
     });
@@ -57,10 +56,10 @@ class SlotFlowTest : public gametest::GameClientFixture {
   void listen(pellumo::EventDispatcher& d, EventType type, F f) {
     d.AddEventListener(type, EventListener::Keyed(this, [f](const pellumo::BaseEvent&) { f(); }, static_cast<int>(type)));
   }
-  // What the hub's gift bar does on every UPDATE_GIFT: each box drawn from the cached statuses.
-  void DrawGifts() {
-    const auto& status = HttpManager().ConfigData()->gift_status;
-    for (size_t i = 0; i < gifts_.size(); ++i) gifts_[i]->Init(status.at(i));
+  // A gift box of the hub's gift bar, or one of its parts.
+  static std::string Gift(int box, const std::string& part = "") {
+    return "Main/UICanvas/GiftBar/DailyGiftBox/Anchors/Anchor" + std::to_string(box) + "/Gift" +
+           (part.empty() ? "" : "/" + part);
   }
   pellumo::SlotPanel* Panel() { return pellumo::ModuleManager::Instance().Get<pellumo::SlotPanel>(ModuleType::SlotPanel); }
   bool Active(const std::string& path) { return driver_->Read(path).value().activeInHierarchy; }
@@ -85,19 +84,19 @@ class SlotFlowTest : public gametest::GameClientFixture {
 
 TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBox) {
   // The boxes as their statuses draw them.
-  EXPECT_EQ(driver_->Read("Main/UICanvas/GiftBar/Gift1/Box").value().sprite, "Texture/gift_1_open");
-  EXPECT_TRUE(Active("Main/UICanvas/GiftBar/Gift1/ReadyMark"));
+  EXPECT_EQ(driver_->Read(Gift(1, "Box")).value().sprite, "Texture/gift_1_open");
+  EXPECT_TRUE(Active(Gift(1, "ReadyMark")));
   EXPECT_TRUE(gifts_[0]->IsShaking());
-  EXPECT_EQ(driver_->Read("Main/UICanvas/GiftBar/Gift2/Box").value().sprite, "Texture/gift_2_normal");
-  EXPECT_FALSE(Active("Main/UICanvas/GiftBar/Gift2/ReadyMark"));
+  EXPECT_EQ(driver_->Read(Gift(2, "Box")).value().sprite, "Texture/gift_2_normal");
+  EXPECT_FALSE(Active(Gift(2, "ReadyMark")));
   EXPECT_FALSE(gifts_[1]->IsShaking());
-  EXPECT_EQ(TextOf("Main/UICanvas/GiftBar/Gift2/Count"), "10");
+  EXPECT_EQ(TextOf(Gift(2, "Count")), "10");
 
   // A box that is not ready does nothing; the ready one opens the machine for box index 0.
-  Tap("Main/UICanvas/GiftBar/Gift2");
+  Tap(Gift(2));
   driver_->RunFrames(2);
   EXPECT_FALSE(Visible(ModuleType::SlotPanel));
-  Tap("Main/UICanvas/GiftBar/Gift1");
+  Tap(Gift(1));
   driver_->RunFrames(2);
   ASSERT_TRUE(Visible(ModuleType::SlotPanel));
   EXPECT_EQ(Panel()->BoxIndex(), 0);
@@ -123,8 +122,8 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   // The server took it as the box's free spin: the box is used, no ad spin was counted.
   const pellumo::server::PlayerRow p = ServerPlayer();
   EXPECT_EQ(p.gift_opened & 1, 1);
-  DrawGifts();
-  EXPECT_TRUE(Active("Main/UICanvas/GiftBar/Gift1/DoneMark"));
+  // The gift bar redrew on UPDATE_GIFT: box 1 is done.
+  EXPECT_TRUE(Active(Gift(1, "DoneMark")));
   EXPECT_FALSE(gifts_[0]->IsShaking());
 
   // Closing while the reels turn does nothing.
@@ -168,7 +167,7 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
 }
 
 TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefusedSpinReturnsToIdle) {
-  Tap("Main/UICanvas/GiftBar/Gift1");
+  Tap(Gift(1));
   Tap(kPanel + "FreeBtn");
   ASSERT_TRUE(SpinToTheEnd());
   Pop();
@@ -229,7 +228,7 @@ TEST_F(SlotFlowTest, ASpinRequestThatFailsLeavesTheScreenIdle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Tap("Main/UICanvas/GiftBar/Gift1");
+    Tap(Gift(1));
     driver_->RunFrames(2);
     ASSERT_TRUE(Visible(ModuleType::SlotPanel));
     c.breakIt();
