@@ -38,6 +38,7 @@ void Report(EventName name, ReportEventType type) {
 
 void SlotPanel::OnAwake() {
   AppModule::OnAwake();
+  cmdEnum = CmdEnum::SLOT_CONFIG;
   col1 = Child<SlotRotateComponent>(node(), "Machine/Col1");
   col2 = Child<SlotRotateComponent>(node(), "Machine/Col2");
   col3 = Child<SlotRotateComponent>(node(), "Machine/Col3");
@@ -45,6 +46,11 @@ void SlotPanel::OnAwake() {
   freeBtn = Child<engine::Button>(node(), "FreeBtn");
   closeBtn = Child<engine::Button>(node(), "CloseBtn");
   lanternText_ = Child<engine::Text>(node(), "TopBar/LanternGroup/Value");
+}
+
+void SlotPanel::AddEventListener() {
+  AppModule::AddEventListener();
+  HttpManager::Instance().RequestSlotConfig();
 }
 
 void SlotPanel::OnShow() {

@@ -26,6 +26,10 @@ class SlotRotateComponent;
 // raises its alert, or SERVER_RETURN reports the failure) ends the spinning state at once, so
 // the player can spin again or leave.
 //
+// Opened with the panel manager's request-first flag, the screen first asks for SLOT_CONFIG
+// (answered from HttpManager's cache after its first success) and appears on the answer; the
+// gift boxes open it directly.
+//
 // Template children: Machine/Col1, Machine/Col2, Machine/Col3 (the reels), FreeBtn, WatchBtn,
 // CloseBtn, and the top bar's lantern count TopBar/LanternGroup/Value, which the screen keeps up
 // to date (the coin and energy counters follow their events by themselves).
@@ -46,6 +50,8 @@ class SlotPanel : public AppModule {
   void OnAwake() override;
   void OnShow() override;
   void OnHide() override;
+  // The request-first opening: listens for the answer and asks for the slot configuration.
+  void AddEventListener() override;
 
  private:
   void OnClickWatchBtn();

@@ -250,4 +250,15 @@ TEST_F(SlotFlowTest, ASpinRequestThatFailsLeavesTheScreenIdle) {
   }
 }
 
+TEST_F(SlotFlowTest, OpenedWithTheRequestFirstFlagTheScreenWaitsForTheSlotConfiguration) {
+  EXPECT_EQ(HttpManager().SlotConfig(), nullptr) << "the gift boxes never ask for it";
+  pellumo::ModuleManager::Instance().Show(ModuleType::SlotPanel, 0, true);
+  EXPECT_FALSE(Visible(ModuleType::SlotPanel));
+  ASSERT_TRUE(RunUntil([this] { return Visible(ModuleType::SlotPanel); }));
+  ASSERT_NE(HttpManager().SlotConfig(), nullptr);
+  EXPECT_EQ(HttpManager().SlotConfig()->max_ad_count, 1);
+  EXPECT_EQ(HttpManager().SlotConfig()->ad_count, 0);
+  EXPECT_EQ(Panel()->BoxIndex(), 0);
+}
+
 }  // namespace
