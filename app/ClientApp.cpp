@@ -1,21 +1,25 @@
 #include "app/ClientApp.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "app/GameApp.h"
+#include "app/tour/Tour.h"
 #include "engine/app/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/HttpService.h"
 #include "engine/template/Templates.h"
 
 namespace pellumo {
 
 namespace {
-// Shown until the game's own start screen exists.
-constexpr const char* kDefaultScreen = "UI/Demo";
+
 // The headless clock: every frame lasts exactly this long.
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
-}  // namespace
 
-int RunClient(const ClientOptions& options) {
+// One template on its own, for looking at screens and art sheets.
+int ShowTemplate(const ClientOptions& options) {
   engine::Engine::Options eo;
   eo.headless = options.headless;
   eo.outputWidth = options.width;
@@ -27,14 +31,13 @@ int RunClient(const ClientOptions& options) {
     return 1;
   }
   auto engine = std::move(created).value();
-  std::string screen = options.templatePath.empty() ? kDefaultScreen : options.templatePath;
-  auto root = engine->templates().Instantiate(screen, engine->scene().root());
+  RegisterAllComponents();
+  auto root = engine->templates().Instantiate(options.templatePath, engine->scene().root());
   if (!root) {
     std::fprintf(stderr, "pellumo: %s\n", root.error().message.c_str());
     return 1;
   }
   if (!options.headless) return engine->RunWindowed();
-
   for (int i = 0; i < options.frames; ++i) engine->Frame(kHeadlessFrameSeconds, false);
   if (!options.screenshot.empty()) {
     if (auto saved = engine->SaveScreenshot(options.screenshot); !saved) {
@@ -43,6 +46,53 @@ int RunClient(const ClientOptions& options) {
     }
   }
   return 0;
+}
+
+// The game. Headless, the frames use the virtual clock, but a frame waits (in real time, up to
+// a few seconds) while requests are in flight, so the server's answers come in on schedule.
+int RunGame(const ClientOptions& options) {
+  GameApp::Options go;
+  go.headless = options.headless;
+  go.dataDir = options.dataDir;
+  go.serverUrl = options.serverUrl;
+  go.width = options.width;
+  go.height = options.height;
+  for (auto& r : options.resourceRoots) go.resourceRoots.emplace_back(r);
+  auto booted = GameApp::Boot(go);
+  if (!booted) {
+    std::fprintf(stderr, "pellumo: %s\n", booted.error().message.c_str());
+    return 1;
+  }
+  auto app = std::move(booted).value();
+  if (auto started = app->StartScene(); !started) {
+    std::fprintf(stderr, "pellumo: %s\n", started.error().message.c_str());
+    return 1;
+  }
+  engine::Engine& engine = app->engine();
+  if (!options.headless) return engine.RunWindowed();
+  auto* http = engine.FindSystem<engine::HttpService>();
+  for (int i = 0; i < options.frames; ++i) {
+    // While a request is in flight a frame also lasts its length in real time.
+    bool waiting = http && http->client().InFlight() > 0;
+    auto frameStart = std::chrono::steady_clock::now();
+    engine.Frame(kHeadlessFrameSeconds, false);
+    if (waiting) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
+  }
+  if (!options.screenshot.empty()) {
+    if (auto saved = engine.SaveScreenshot(options.screenshot); !saved) {
+      std::fprintf(stderr, "pellumo: %s\n", saved.error().message.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunClient(const ClientOptions& options) {
+  if (!options.templatePath.empty()) return ShowTemplate(options);
+  if (!options.tourDir.empty()) return RunTour(options.tourDir, options.serverUrl, options.dataDir);
+  return RunGame(options);
 }
 
 }  // namespace pellumo

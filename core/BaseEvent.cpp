@@ -6,11 +6,11 @@
 namespace pellumo {
 
 namespace {
-// Records are owned here for the whole run: pooled ones in `pool`, handed-out ones by callers
-// until they come back.
-std::vector<BaseEvent*>& Pool() {
-  static std::vector<BaseEvent*> pool = [] {
-    std::vector<BaseEvent*> p;
+// Pooled records are owned by the pool; a handed-out record belongs to its dispatch until it
+// comes back through Cache.
+std::vector<std::unique_ptr<BaseEvent>>& Pool() {
+  static std::vector<std::unique_ptr<BaseEvent>> pool = [] {
+    std::vector<std::unique_ptr<BaseEvent>> p;
     p.reserve(BaseEvent::poolMaxSize);
     return p;
   }();
@@ -24,7 +24,7 @@ BaseEvent* BaseEvent::GetCache(EventType type, std::any eventObj) {
   if (pool.empty()) {
     evt = new BaseEvent();
   } else {
-    evt = pool.back();
+    evt = pool.back().release();
     pool.pop_back();
   }
   evt->Reset(type, std::move(eventObj));
@@ -39,7 +39,7 @@ void BaseEvent::Cache(BaseEvent* evt) {
     delete evt;
     return;
   }
-  pool.push_back(evt);
+  pool.emplace_back(evt);
 }
 
 size_t BaseEvent::PoolSize() { return Pool().size(); }

@@ -5,9 +5,11 @@
 #include "hub/AvatarComponent.h"
 #include "hub/CoinComponent.h"
 #include "hub/DailyGiftBoxComponent.h"
+#include "hub/MainPanel.h"
 #include "hub/RewardAlertPanel.h"
 #include "hub/RewardAnimationPanel.h"
 #include "hub/RewardFlightTarget.h"
+#include "hub/ScrollPage.h"
 #include "hub/ShopItem.h"
 #include "hub/ShopPanel.h"
 #include "hub/sign/SignItem.h"
@@ -28,6 +30,10 @@ void RegisterHubComponents() {
   r.Register<DailyGiftBoxComponent>("DailyGiftBoxComponent");
   ModuleManager::RegisterPanel<RewardAlertPanel>(ModuleType::RewardAlertPanel);
   ModuleManager::RegisterPanel<RewardAnimationPanel>(ModuleType::RewardAnimationPanel);
+  // The hub.
+  r.Register<MainPanel>("MainPanel");
+  r.Register<ScrollPage>("ScrollPage");
+  ModuleManager::RegisterPanel<MainPanel>(ModuleType::MainPanel);
   // Shop.
   r.Register<ShopPanel>("ShopPanel");
   r.Register<ShopItem>("ShopItem");

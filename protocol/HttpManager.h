@@ -192,6 +192,8 @@ class HttpManager : public EventDispatcher {
   wire::RankData* RankData() { return Ptr(rankData_); }
   // True when the last registration made a new account.
   bool IsNewbie() const { return isNewbie_; }
+  // The hub clears it once it has greeted the new account.
+  void SetIsNewbie(bool value) { isNewbie_ = value; }
 
   bool IsOpenWithdraw() const { return appCommonConfig_ && appCommonConfig_->withdraw.enable; }
   bool IsShowSign() const { return configData_ && configData_->sign_status == 1; }

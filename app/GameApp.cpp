@@ -1,0 +1,98 @@
+#include "app/GameApp.h"
+
+#include <system_error>
+
+#include "core/AppSettings.h"
+#include "core/CoreRegistration.h"
+#include "core/Main.h"
+#include "core/NativeCallUtil.h"
+#include "core/PlatformServices.h"
+#include "core/PlayerStateManager.h"
+#include "core/startup/StartupRegistration.h"
+#include "engine/app/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/UserDataDir.h"
+#include "engine/template/Templates.h"
+#include "host/MonetisationSetup.h"
+#include "host/DesktopHost.h"
+#include "host/HostRegistration.h"
+#include "hub/HubRegistration.h"
+#include "modes/ModesRegistration.h"
+#include "protocol/HttpManager.h"
+#include "server/EmbeddedServer.h"
+
+namespace pellumo {
+
+void RegisterAllComponents() {
+  RegisterCoreComponents();
+  RegisterStartupComponents();
+  RegisterHostComponents();
+  RegisterModesComponents();
+  RegisterHubComponents();
+}
+
+GameApp::~GameApp() {
+  // The scene and its requests go before the server they talk to.
+  engine_.reset();
+  NativeCallUtil::Instance().SetHost(nullptr);
+  if (embedded_) embedded_->Stop();
+}
+
+engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
+  std::unique_ptr<GameApp> app(new GameApp());
+  app->dataDir_ = options.dataDir.empty() ? engine::DefaultUserDataDir() : options.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(app->dataDir_, ec);
+  if (ec) return engine::Error{"cannot use the data directory " + app->dataDir_.string() + ": " + ec.message()};
+  std::filesystem::permissions(app->dataDir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+
+  auto settings = AppSettings::Load(app->dataDir_ / AppSettings::kFileName);
+  if (!settings) return settings.error();
+  AppSettings::SetCurrent(settings.value());
+
+  // The embedded server shares the data directory (and so the key file) with the client.
+  if (options.serverUrl.empty()) {
+    std::string error;
+    server::EmbeddedServer::Options so;
+    so.data_dir = app->dataDir_.string();
+    app->embedded_ = server::EmbeddedServer::Start(so, &error);
+    if (!app->embedded_) return engine::Error{"cannot start the game server: " + error};
+    app->serverUrl_ = app->embedded_->url();
+  } else {
+    app->serverUrl_ = options.serverUrl;
+  }
+
+  auto host = DesktopHost::Create(AppSettings::Current(), app->dataDir_, options.debug);
+  if (!host) return host.error();
+  app->host_ = host.value();
+  NativeCallUtil::Instance().SetHost(app->host_);
+
+  PlatformServices::options().dataDir = app->dataDir_;
+  HttpManager::settings() = HttpManager::SettingsFrom(AppSettings::Current());
+  HttpManager::SetEmbeddedServerUrl(app->serverUrl_);
+
+  engine::Engine::Options eo;
+  eo.headless = options.headless;
+  eo.outputWidth = options.width;
+  eo.outputHeight = options.height;
+  eo.resourceRoots = options.resourceRoots;
+  auto made = engine::Engine::Create(eo);
+  if (!made) return made.error();
+  app->engine_ = std::move(made).value();
+  RegisterAllComponents();
+  // Made now, so every panel that listens for server answers hears the real pipeline.
+  HttpManager::Instance();
+  if (auto installed = MonetisationSetup::InstallDesktop(*app->host_, app->dataDir_); !installed) return installed.error();
+  Main::hooks().initAttribution = [] {
+    NativeCallUtil::Instance().InitAttributionSDK(PlayerStateManager::Instance().UserId());
+  };
+  return app;
+}
+
+engine::Status GameApp::StartScene() {
+  auto scene = engine_->templates().Instantiate("Scene/Main", engine_->scene().root());
+  if (!scene) return scene.error();
+  return engine::Status::Ok();
+}
+
+}  // namespace pellumo

@@ -1,0 +1,95 @@
+#include "app/tour/Tour.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
+#include "engine/app/Engine.h"
+#include "engine/services/HttpService.h"
+#include "engine/testing/TestDriver.h"
+
+namespace pellumo {
+
+Tour::Tour(GameApp& app, engine::TestDriver& driver, std::filesystem::path dir)
+    : app_(app), driver_(driver), dir_(std::move(dir)) {}
+
+engine::Status Tour::Shot(const std::string& panel, const std::string& name) {
+  std::string file = (name.empty() ? panel : name) + ".png";
+  // Let a frame or two settle what the last step changed (texts re-rendered, tweens started).
+  driver_.RunFrames(2);
+  if (auto saved = driver_.SaveScreenshot(dir_ / file); !saved) return saved;
+  index_.push_back({panel, file});
+  std::printf("tour: %s\n", file.c_str());
+  return engine::Status::Ok();
+}
+
+bool Tour::WaitFor(const std::function<bool()>& done, double realSecondsCap) {
+  return driver_.RunUntil(done, realSecondsCap);
+}
+
+void Tour::Run(float seconds) { driver_.RunSeconds(seconds); }
+
+engine::Status Tour::WriteIndex() const {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& e : index_) list.push_back({{"panel", e.panel}, {"file", e.file}});
+  std::ofstream out(dir_ / "index.json");
+  if (!out) return engine::Error{"cannot write " + (dir_ / "index.json").string()};
+  out << list.dump(2) << "\n";
+  return engine::Status::Ok();
+}
+
+int RunTour(const std::filesystem::path& dir, const std::string& serverUrl, const std::filesystem::path& dataDir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "pellumo: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  // A fresh player unless a data directory is given, so the tour sees the first-launch screens.
+  std::filesystem::path data = dataDir;
+  if (data.empty()) {
+    data = std::filesystem::temp_directory_path() / ("pellumo-tour-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data, ec);
+  }
+  GameApp::Options o;
+  o.headless = true;
+  o.dataDir = data;
+  o.serverUrl = serverUrl;
+  auto booted = GameApp::Boot(o);
+  if (!booted) {
+    std::fprintf(stderr, "pellumo: %s\n", booted.error().message.c_str());
+    return 1;
+  }
+  auto app = std::move(booted).value();
+  engine::TestDriver driver(app->engine());
+  // Real time passes while requests are in flight, so the server's answers arrive.
+  driver.AddBusy([] {
+    auto* http = engine::Engine::Get().FindSystem<engine::HttpService>();
+    return http && http->client().InFlight() > 0;
+  });
+  if (auto started = app->StartScene(); !started) {
+    std::fprintf(stderr, "pellumo: %s\n", started.error().message.c_str());
+    return 1;
+  }
+  Tour tour(*app, driver, dir);
+  int failures = 0;
+  for (auto& step : Tour::Steps()) {
+    if (auto ok = step.step(tour); !ok) {
+      ++failures;
+      std::fprintf(stderr, "tour: %s failed: %s\n", step.name.c_str(), ok.error().message.c_str());
+    }
+  }
+  if (auto written = tour.WriteIndex(); !written) {
+    std::fprintf(stderr, "pellumo: %s\n", written.error().message.c_str());
+    return 1;
+  }
+  if (dataDir.empty()) {
+    app.reset();
+    std::filesystem::remove_all(data, ec);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace pellumo

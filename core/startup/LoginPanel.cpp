@@ -1,0 +1,166 @@
+#include "core/startup/LoginPanel.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/Constant.h"
+#include "core/Debug.h"
+#include "core/GamesManager.h"
+#include "core/Main.h"
+#include "core/ModuleManager.h"
+#include "core/NativeCallUtil.h"
+#include "core/PlayerStateManager.h"
+#include "core/SetTimeout.h"
+#include "engine/app/Engine.h"
+#include "engine/render/Text.h"
+#include "engine/scene/Node.h"
+#include "engine/widgets/Slider.h"
+#include "host/AdMananger.h"
+#include "core/AnalyticsEnums.h"
+#include "core/CommonUtil.h"
+#include "core/AdName.h"
+#include "core/AdType.h"
+#include "host/OfferWallUtil.h"
+#include "protocol/HttpManager.h"
+
+namespace pellumo {
+
+namespace {
+constexpr EventType kProgressEvents[] = {EventType::COMMON_CONFIG, EventType::VERSION,     EventType::CONFIG,
+                                         EventType::LOGIN,         EventType::USER_STATUS, EventType::AD_BANNER_CONFIG};
+}
+
+void LoginPanel::OnAwake() {
+  AppModule::OnAwake();
+  if (engine::Node* n = node()->Find("loadProcessText")) loadProcessText_ = n->GetComponent<engine::Text>();
+  if (engine::Node* n = node()->Find("loadSlider")) loadSlider_ = n->GetComponent<engine::Slider>();
+  if (engine::Node* n = node()->Find("tipText")) {
+    if (auto* tip = n->GetComponent<engine::Text>()) tip->SetText(Constant::ANDROID_LOGIN_TIP);
+  }
+}
+
+void LoginPanel::OnShow() {
+  AppModule::OnShow();
+  DecideSplashAd();
+  RegisterListeners();
+  OnConnect(BaseEvent());
+}
+
+void LoginPanel::DecideSplashAd() {
+  auto& state = PlayerStateManager::Instance();
+  state.SetLoginCountDay(state.LoginCountDay() + 1);
+  bool wasFirstInstall = state.IsFirstInstall();
+  bool show = false;
+  if (!wasFirstInstall) {
+    if (state.IsFirstLoginDay()) {
+      show = true;
+    } else {
+      int gap = state.SplashAdShowGap();
+      // A gap of -1 makes every launch due; 0 makes none due by this rule.
+      show = gap == -1 || (gap != 0 && state.LoginCountDay() % gap == 0);
+    }
+  }
+  isShowSplashAd_ = show;
+  if (show) AdMananger::Instance().ShowAd(AdName::PellumoGame_OpenInt, AdType::open_int, false, true);
+  if (wasFirstInstall) state.SetIsFirstInstall(false);
+}
+
+void LoginPanel::RegisterListeners() {
+  auto& http = HttpManager::Instance();
+  for (EventType type : kProgressEvents) http.AddEventListener(type, EventListener::Of(this, &LoginPanel::OnLoadProgress));
+  http.AddEventListener(EventType::REGISTER, EventListener::Of(this, &LoginPanel::OnRegister));
+  GamesManager::Instance().AddEventListener(EventType::NETWORK_ERROR, EventListener::Of(this, &LoginPanel::OnConnect));
+  AdMananger::Instance().AddEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &LoginPanel::OnAdDisplayFail));
+  GlobalDispatcher::Instance().AddEventListener(EventType::SKIP_SPLASH_AD, EventListener::Of(this, &LoginPanel::OnSkipSplashAd));
+  OfferWallUtil::Instance().AddEventListens();
+}
+
+void LoginPanel::RemoveListeners() {
+  auto& http = HttpManager::Instance();
+  for (EventType type : kProgressEvents) http.RemoveEventListener(type, EventListener::Of(this, &LoginPanel::OnLoadProgress));
+  http.RemoveEventListener(EventType::REGISTER, EventListener::Of(this, &LoginPanel::OnRegister));
+  GamesManager::Instance().RemoveEventListener(EventType::NETWORK_ERROR, EventListener::Of(this, &LoginPanel::OnConnect));
+  AdMananger::Instance().RemoveEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &LoginPanel::OnAdDisplayFail));
+  GlobalDispatcher::Instance().RemoveEventListener(EventType::SKIP_SPLASH_AD,
+                                                   EventListener::Of(this, &LoginPanel::OnSkipSplashAd));
+  OfferWallUtil::Instance().RemoveEventListens();
+}
+
+void LoginPanel::OnHide() {
+  AppModule::OnHide();
+  RemoveListeners();
+}
+
+void LoginPanel::OnConnect(const BaseEvent&) {
+  deltaTime_ = 0;
+  loadingIndex_ = 0;
+  isComplete_ = false;
+  HttpManager::Instance().RequestCommonConfig();
+}
+
+void LoginPanel::OnLoadProgress(const BaseEvent&) {
+  isComplete_ = false;
+  loadCompleteCount_ += 1;
+}
+
+void LoginPanel::OnRegister(const BaseEvent&) {
+  int userId = PlayerStateManager::Instance().UserId();
+  NativeCallUtil::Instance().StartByAntiSpamSdk(userId);
+  NativeCallUtil::Instance().LoginByAntiSpamSdk(userId);
+  isComplete_ = false;
+  loadCompleteCount_ += 1;
+}
+
+void LoginPanel::OnUpdate() {
+  AppModule::OnUpdate();
+  if (isHide || isComplete_) return;
+  float dt = engine::Engine::Get().time().deltaTime;
+  deltaTime_ += dt;
+  if (deltaTime_ >= 1.0f) {
+    // The bar stalls one second after its last step; this frame still moves it.
+    deltaTime_ = 0;
+    isComplete_ = true;
+  }
+  loadingIndex_ += dt;
+  if (loadCompleteCount_ > loadingIndex_) loadingIndex_ = loadCompleteCount_;
+  if (loadingIndex_ >= REQUEST_SERVER_TOTAL) {
+    Debug::Log("GetElapsedMilliseconds>>>" + std::to_string(Main::Instance()->GetElapsedMilliseconds()));
+    isComplete_ = true;
+    loadingIndex_ = REQUEST_SERVER_TOTAL;
+    SetTimeout::Start(Action::Of(this, &LoginPanel::WaitEnterGame), isShowSplashAd_ ? WAIT_FOR_SPLASH_AD : NORMAL_WAIT_TIME,
+                      true);
+    auto& native = NativeCallUtil::Instance();
+    native.ReportEvent(Category::app_pellumo, EventName::ga_appstart, ReportEventType::general);
+    native.ReportEvent(Category::app_pellumo, EventName::ga_app_daily_active, ReportEventType::general);
+    native.ReportEvent(Category::AppLaunch, EventName::ga_load_time, ReportEventType::value,
+                       Main::Instance()->GetElapsedMilliseconds());
+  }
+  ShowProgress();
+}
+
+void LoginPanel::ShowProgress() {
+  float value = loadingIndex_ / REQUEST_SERVER_TOTAL;
+  if (loadSlider_) loadSlider_->SetValue(value);
+  if (loadProcessText_) loadProcessText_->SetText(std::to_string(static_cast<int>(value * LOAD_TOTAL)) + "%");
+}
+
+void LoginPanel::OnAdDisplayFail(const BaseEvent& evt) {
+  const std::string* name = evt.Get<std::string>();
+  if (name && *name == CommonUtil::ToDescription(AdName::PellumoGame_OpenInt)) isShowSplashAd_ = false;
+}
+
+void LoginPanel::OnSkipSplashAd(const BaseEvent&) {
+  SetTimeout::Clear(Action::Of(this, &LoginPanel::WaitEnterGame));
+  if (loadingIndex_ == REQUEST_SERVER_TOTAL) {
+    WaitEnterGame();
+  } else {
+    isShowSplashAd_ = false;
+  }
+}
+
+void LoginPanel::WaitEnterGame() {
+  ModuleManager::Instance().Show(ModuleType::MainPanel, {}, false);
+  Hide();
+}
+
+}  // namespace pellumo

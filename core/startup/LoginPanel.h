@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/AppModule.h"
+
+namespace engine {
+class Slider;
+class Text;
+}  // namespace engine
+
+namespace pellumo {
+
+// The first screen: decides the splash advertisement, runs the server start-up chain with a
+// progress bar over its seven steps, reports the launch, and opens the hub. A network error
+// while it shows restarts the chain without forgetting the steps already counted.
+// Template children: loadProcessText (Text), loadSlider (Slider), tipText (Text).
+class LoginPanel : public AppModule {
+ public:
+  static constexpr int REQUEST_SERVER_TOTAL = 7;
+  static constexpr int LOAD_TOTAL = 100;
+  static constexpr float WAIT_FOR_SPLASH_AD = 3.0f;
+  static constexpr float NORMAL_WAIT_TIME = 0.1f;
+
+  void OnConnect(const BaseEvent& evt);
+  void WaitEnterGame();
+
+  float loadingIndex() const { return loadingIndex_; }
+  float loadCompleteCount() const { return loadCompleteCount_; }
+  bool isShowSplashAd() const { return isShowSplashAd_; }
+  bool isComplete() const { return isComplete_; }
+
+ protected:
+  void OnAwake() override;
+  void OnShow() override;
+  void OnHide() override;
+  void OnUpdate() override;
+
+ private:
+  void DecideSplashAd();
+  void RegisterListeners();
+  void RemoveListeners();
+  void OnLoadProgress(const BaseEvent& evt);
+  void OnRegister(const BaseEvent& evt);
+  void OnAdDisplayFail(const BaseEvent& evt);
+  void OnSkipSplashAd(const BaseEvent& evt);
+  void ShowProgress();
+
+  engine::Text* loadProcessText_ = nullptr;
+  engine::Slider* loadSlider_ = nullptr;
+  float loadingIndex_ = 0;
+  float loadCompleteCount_ = 0;
+  float deltaTime_ = 0;
+  bool isComplete_ = false;
+  bool isShowSplashAd_ = false;
+};
+
+}  // namespace pellumo
