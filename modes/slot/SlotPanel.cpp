@@ -63,12 +63,10 @@ void SlotPanel::OnShow() {
   overCount = 0;
   reward = {};
 
-  const wire::AdBannerConfig* config = HttpManager::Instance().AdBannerConfig();
   for (SlotRotateComponent* reel : {col1, col2, col3}) {
     if (!reel) continue;
     reel->ResetList();
-    if (config && boxIndex_ >= 0 && boxIndex_ < static_cast<int>(config->slotConfig.size()))
-      reel->SetCoinLabels(config->slotConfig[static_cast<size_t>(boxIndex_)]);
+    reel->Init(boxIndex_);
   }
   if (freeBtn) freeBtn->node()->SetActive(true);
   if (watchBtn) watchBtn->node()->SetActive(false);

@@ -10,6 +10,7 @@
 #include "engine/scene/Node.h"
 #include "engine/services/RandomSource.h"
 #include "engine/template/FieldReader.h"
+#include "protocol/HttpManager.h"
 #include "protocol/wire/AdBannerConfig.h"
 
 namespace pellumo {
@@ -53,6 +54,12 @@ SlotReelMotion& SlotRotateComponent::Motion() {
 void SlotRotateComponent::ResetList() {
   Motion().Shuffle(engine::RandomSource::Default());
   Place();
+}
+
+void SlotRotateComponent::Init(int boxIndex) {
+  const wire::AdBannerConfig* config = HttpManager::Instance().AdBannerConfig();
+  if (config && boxIndex >= 0 && boxIndex < static_cast<int>(config->slotConfig.size()))
+    SetCoinLabels(config->slotConfig[static_cast<size_t>(boxIndex)]);
 }
 
 void SlotRotateComponent::SetCoinLabels(const wire::SlotCoinConfig& coins) {

@@ -46,6 +46,9 @@ class SlotRotateComponent : public engine::Component {
  public:
   // Shuffles the symbols into a random order and lays them out from the top.
   void ResetList();
+  // Labels the coin symbols for gift box `boxIndex` (0 to 2) from the cached game settings
+  // (slotConfig[boxIndex]); without that entry the labels stay as they are.
+  void Init(int boxIndex);
   // Writes a gift box's coin amounts on the two coin symbols: "x" followed by number[0] and
   // number[1]. A missing amount leaves its label as it is.
   void SetCoinLabels(const wire::SlotCoinConfig& coins);
