@@ -57,11 +57,14 @@ namespace {
 engine::Routine Watch(std::shared_ptr<AnswerWatch::State> state) {
   // The pipeline's sends end in the frame their answer arrives, and the answer's events are
   // dispatched before the send ends, so once nothing is in flight the answer either came or
-  // never will.
-  co_await engine::WaitWhile([state] { return !state->done && HttpManager::Instance().InFlight() > 0; });
+  // never will. (The waits are named objects: a temporary holding a lambda inside a co_await
+  // expression is destroyed twice by g++ 12.)
+  const engine::WaitWhile sending([state] { return !state->done && HttpManager::Instance().InFlight() > 0; });
+  co_await sending;
   if (state->done) co_return;
-  co_await engine::WaitWhile(
+  const engine::WaitWhile alertShown(
       [state] { return !state->done && ModuleManager::Instance().ModuleIsShow(ModuleType::AlertPanel); });
+  co_await alertShown;
   // The alert's own action (the network-error reset) runs right after it closes.
   co_await engine::NextFrame();
   if (state->done) co_return;

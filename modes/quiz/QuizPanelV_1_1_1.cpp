@@ -48,7 +48,6 @@ void QuizPanelV_1_1_1::OnAwake() {
   AppModule::OnAwake();
   engine::Node* root = node();
   closeBtn_ = FindPart<engine::Button>(root, "TopBar/CloseBtn", kPanel);
-  coinText_ = FindPart<engine::Text>(root, "TopBar/CoinGroup/Value", kPanel);
   lanternText_ = FindPart<engine::Text>(root, "TopBar/LanternGroup/Value", kPanel);
   for (int i = 0; i < 5; ++i) stars_[i] = FindNode(root, "Question/Stars/Star" + std::to_string(i), kPanel);
   textGroup_ = FindNode(root, "Question/TextGroup", kPanel);
@@ -76,7 +75,6 @@ void QuizPanelV_1_1_1::Wire(engine::Button* button, void (QuizPanelV_1_1_1::*han
 void QuizPanelV_1_1_1::OnShow() {
   AppModule::OnShow();
   RefreshLanterns();
-  RefreshCoins();
   if (adRewardText_) {
     const wire::AdBannerConfig* config = HttpManager::Instance().AdBannerConfig();
     adRewardText_->SetText(std::to_string(config ? config->ad_prop_reward.max_reward : 0));
@@ -98,7 +96,6 @@ void QuizPanelV_1_1_1::OnShow() {
   HttpManager& http = HttpManager::Instance();
   http.AddEventListener(EventType::USE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUseLantern));
   http.AddEventListener(EventType::UPDATE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUpdateLantern));
-  http.AddEventListener(EventType::UPDATE_COIN, Listener(this, &QuizPanelV_1_1_1::OnUpdateCoin));
   ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizPanelV_1_1_1::OnAdDisplaySuccess));
 
   Wire(removeBtn_, &QuizPanelV_1_1_1::OnRemoveClick);
@@ -117,7 +114,6 @@ void QuizPanelV_1_1_1::OnHide() {
   HttpManager& http = HttpManager::Instance();
   http.RemoveEventListener(EventType::USE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUseLantern));
   http.RemoveEventListener(EventType::UPDATE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUpdateLantern));
-  http.RemoveEventListener(EventType::UPDATE_COIN, Listener(this, &QuizPanelV_1_1_1::OnUpdateCoin));
   AdMananger::Instance().RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
                                              Listener(this, &QuizPanelV_1_1_1::OnAdDisplaySuccess));
   for (auto& [button, id] : wired_) button->onClick.Remove(id);
@@ -330,16 +326,9 @@ void QuizPanelV_1_1_1::RemoveOneWrongChoice(int answer) {
 
 void QuizPanelV_1_1_1::OnUpdateLantern(const BaseEvent&) { RefreshLanterns(); }
 
-void QuizPanelV_1_1_1::OnUpdateCoin(const BaseEvent&) { RefreshCoins(); }
-
 void QuizPanelV_1_1_1::RefreshLanterns() {
   const wire::ConfigData* config = HttpManager::Instance().ConfigData();
   if (lanternText_ && config) lanternText_->SetText(std::to_string(config->prop));
-}
-
-void QuizPanelV_1_1_1::RefreshCoins() {
-  const wire::ConfigData* config = HttpManager::Instance().ConfigData();
-  if (coinText_ && config) coinText_->SetText(std::to_string(config->coin));
 }
 
 void QuizPanelV_1_1_1::OnAdClick() {

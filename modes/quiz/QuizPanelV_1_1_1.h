@@ -33,8 +33,8 @@ class ChoiceItem;
 // intro everything stays inert. An error answer to a lantern request gives the question back
 // to the player once the server's text has been closed.
 //
-// Template (UI/QuizPanelV_1_1_1): TopBar/CloseBtn, TopBar/CoinGroup/Value, TopBar/LanternGroup/Value,
-// Question/Stars/Star0..4, Question/TextGroup(/Text), Question/PictureGroup (a CanvasGroup) with
+// Template (UI/QuizPanelV_1_1_1): TopBar/CloseBtn, TopBar/LanternGroup/Value, TopBar/CoinCounter
+// (a coin counter that keeps itself up to date), Question/Stars/Star0..4, Question/TextGroup(/Text), Question/PictureGroup (a CanvasGroup) with
 // Frame/Picture and Caption, Choices/Items (the choice group) with Choice0..3 (ChoiceItem),
 // Props/RemoveBtn, RevealBtn, AdBtn (with Cost/N, the lanterns one ad pays), HelpBtn, and Flash
 // (a CanvasGroup over everything).
@@ -66,7 +66,6 @@ class QuizPanelV_1_1_1 : public AppModule {
   void OnReborn(const BaseEvent& evt);
   void OnUseLantern(const BaseEvent& evt);
   void OnUpdateLantern(const BaseEvent& evt);
-  void OnUpdateCoin(const BaseEvent& evt);
   void OnAdDisplaySuccess(const BaseEvent& evt);
 
   void OnRemoveClick();
@@ -88,7 +87,6 @@ class QuizPanelV_1_1_1 : public AppModule {
   void OnPickTimer();
   void RemoveOneWrongChoice(int answer);
   void RefreshLanterns();
-  void RefreshCoins();
 
   wire::QuizTopic topic_;
   bool pictureShown_ = false;
@@ -100,7 +98,6 @@ class QuizPanelV_1_1_1 : public AppModule {
   engine::Button* revealBtn_ = nullptr;
   engine::Button* adBtn_ = nullptr;
   engine::Button* helpBtn_ = nullptr;
-  engine::Text* coinText_ = nullptr;
   engine::Text* lanternText_ = nullptr;
   engine::Text* adRewardText_ = nullptr;
   std::array<engine::Node*, 5> stars_{};

@@ -21,6 +21,7 @@
 #include "host/MonetisationSetup.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/RewardedVideoSimulator.h"
+#include "hub/HubRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "modes/quiz/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertData.h"
@@ -57,7 +58,12 @@ void QuizClientFixture::TearDown() {
   std::filesystem::remove_all(dir_, ec);
 }
 
-void QuizClientFixture::Boot(const Json& overrides) {
+void QuizClientFixture::Boot(const Json& overrides, const std::filesystem::path& questions) {
+  // A second boot in one test is a later launch on the same data directory.
+  driver_.reset();
+  engine_.reset();
+  pellumo::ResetSingletons();
+  server_.reset();
   // The server: the shipped rules without the request rate limit, plus the test's changes.
   Json rules = {{"server", {{"rate_limit_per_second", 0}}}};
   rules.merge_patch(overrides);
@@ -66,6 +72,7 @@ void QuizClientFixture::Boot(const Json& overrides) {
   pellumo::server::EmbeddedServer::Options so;
   so.data_dir = dir_.string();
   so.config_path = rulesFile.string();
+  so.questions_path = questions.string();
   std::string error;
   server_ = pellumo::server::EmbeddedServer::Start(so, &error);
   ASSERT_TRUE(server_) << error;
@@ -86,6 +93,7 @@ void QuizClientFixture::Boot(const Json& overrides) {
   ASSERT_TRUE(made) << made.error().message;
   engine_ = std::move(made).value();
   pellumo::RegisterCoreComponents();
+  pellumo::RegisterHubComponents();
   pellumo::RegisterModesComponents();
   auto host = pellumo::DesktopHost::Install(dir_, false);
   ASSERT_TRUE(host) << host.error().message;

@@ -38,9 +38,10 @@ class QuizClientFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts the server with the test rules changed by `overrides` (merged over them), then the
-  // client, and runs the server chain to its end.
-  void Boot(const Json& overrides = Json::object());
+  // Starts the server with the test rules changed by `overrides` (merged over them) and the
+  // question bank `questions` (empty: the shipped one), then the client, and runs the server
+  // chain to its end.
+  void Boot(const Json& overrides = Json::object(), const std::filesystem::path& questions = {});
 
   // ---- Driving ----
   // Runs frames until `done`; fails the test when `realSeconds` of real time ran out first.
