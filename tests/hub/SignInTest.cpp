@@ -152,4 +152,26 @@ TEST_F(SignInTest, TheMultiplierAdClaimsTheRewardTimesTheDaysMultiple) {
   EXPECT_EQ(HttpManager().ConfigData()->sign_status, 0);
 }
 
+TEST_F(SignInTest, TheHubOpensAPendingSignInAndItsButtonTurnsSignedAfterTheClaim) {
+  const std::string signButton = "Main/UICanvas/MainPanel/Body/Buttons/Sign";
+  // A new account's first hub does not push the week; the button shows that one is pending.
+  pellumo::ModuleManager::Instance().Show(ModuleType::MainPanel);
+  Settle();
+  EXPECT_FALSE(Visible(ModuleType::SignPanel));
+  EXPECT_EQ(Read(signButton).sprite, "Texture/icon_sign");
+
+  // The next launch of the same install: the hub opens the week by itself.
+  LaunchClient();
+  pellumo::ModuleManager::Instance().Show(ModuleType::MainPanel);
+  ASSERT_TRUE(RunUntil([this] { return Visible(ModuleType::SignPanel); }));
+  EXPECT_EQ(Read(signButton).sprite, "Texture/icon_sign");
+  Pop();
+  Tap(kWeek + "Buttons/SignBtn");
+  Pop();
+  Tap(kReward + "CloseBtn");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(signRewards_, 1);
+  EXPECT_EQ(Read(signButton).sprite, "Texture/icon_sign_done");
+}
+
 }  // namespace
