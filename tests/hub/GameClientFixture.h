@@ -8,11 +8,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CoreRegistration.h"
 #include "core/Main.h"
@@ -177,6 +179,22 @@ class GameClientFixture : public ::testing::Test {
     tx->Commit();
   }
   std::int64_t Today() const { return pellumo::server::DayNumber(now_, config_.day_offset_minutes); }
+
+  // The analytics reports sent since `from` as "category event param", oldest first, of the
+  // categories listed.
+  std::vector<std::string> Reports(const std::vector<std::string>& categories, size_t from = 0) const {
+    std::vector<std::string> out;
+    const auto& lines = host_->Recorded();
+    for (size_t i = from; i < lines.size(); ++i) {
+      const auto& line = lines[i];
+      if (line.value("method", "") != "reportEvent") continue;
+      const std::string category = line.value("category", "");
+      if (std::find(categories.begin(), categories.end(), category) == categories.end()) continue;
+      out.push_back(category + " " + line.value("event", "") + " " + line.value("param", ""));
+    }
+    return out;
+  }
+  size_t ReportMark() const { return host_->Recorded().size(); }
 
   bool Visible(pellumo::ModuleType type) const { return pellumo::ModuleManager::Instance().ModuleIsShow(type); }
   // Taps a node, failing the test with the driver's reason when it cannot.

@@ -109,6 +109,7 @@ TEST_F(SignInTest, TheWeekWithDaySevenTodayOffersDayOneAsTomorrow) {
 TEST_F(SignInTest, ClosingTheRewardDialogClaimsThePlainRewardOnce) {
   const int coins = HttpManager().ConfigData()->coin;
   EXPECT_TRUE(HttpManager().IsShowSign());
+  const size_t mark = ReportMark();
   OpenWeek();
   Tap(kWeek + "Buttons/SignBtn");
   Pop();
@@ -121,6 +122,9 @@ TEST_F(SignInTest, ClosingTheRewardDialogClaimsThePlainRewardOnce) {
   EXPECT_EQ(HttpManager().ConfigData()->sign_status, 0);
   EXPECT_FALSE(HttpManager().IsShowSign());
   EXPECT_EQ(HttpManager().SignConfigData()->front().status, 2);
+  EXPECT_EQ(Reports({"Signpage", "RewardResult"}, mark),
+            (std::vector<std::string>{"Signpage ga_pv type=pv", "Signpage ga_signpage_sign type=tab",
+                                      "RewardResult ga_result_close type=tab&way=sign"}));
 
   // The week again: day 1 signed, nothing to sign, the grey button only explains.
   Pop();
@@ -143,7 +147,9 @@ TEST_F(SignInTest, TheMultiplierAdClaimsTheRewardTimesTheDaysMultiple) {
   OpenWeek();
   Tap(kWeek + "Buttons/SignBtn");
   Pop();
+  const size_t mark = ReportMark();
   Tap(kReward + "Buttons/MultipleBtn");
+  EXPECT_EQ(Reports({"RewardResult"}, mark), (std::vector<std::string>{"RewardResult ga_result_adsreward type=tab&way=2"}));
   // The video plays; the dialog stays until the claim's answer has come.
   ASSERT_TRUE(RunUntil([this] { return signRewards_ == 1; })) << "the rewarded video never paid";
   driver_->RunFrames(2);

@@ -93,6 +93,7 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_EQ(TextOf(Gift(2, "Count")), "10");
 
   // A box that is not ready does nothing; the ready one opens the machine for box index 0.
+  const size_t mark = ReportMark();
   Tap(Gift(2));
   driver_->RunFrames(2);
   EXPECT_FALSE(Visible(ModuleType::SlotPanel));
@@ -147,6 +148,10 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_EQ(driver_->Read(kPrize + "baseUI/Content/Icon").value().sprite, "Texture/icon_coin");
   Screenshot("slot/prize_dialog");
 
+  EXPECT_EQ(Reports({"PellumoPage", "SlotsPage"}, mark),
+            (std::vector<std::string>{"PellumoPage ga_game_clickgift type=tab&value=0", "SlotsPage ga_pv type=pv",
+                                      "SlotsPage ga_slotsgame_freespin type=tab", "SlotsPage ga_slots_success type=task"}));
+
   // Closing the dialog claims the prize as it is.
   const int coins = HttpManager().ConfigData()->coin;
   int coinEvents = 0, added = 0;
@@ -157,6 +162,7 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   Tap(kPrize + "baseUI/CloseBtn");
   ASSERT_TRUE(Settle());
   EXPECT_FALSE(Visible(ModuleType::ReceiveSlotRewardAlertPanel));
+  EXPECT_EQ(Reports({"RewardResult"}, mark), (std::vector<std::string>{"RewardResult ga_result_close type=tab&way=slots"}));
   EXPECT_EQ(coinEvents, 1);
   EXPECT_EQ(added, 50);
   EXPECT_EQ(HttpManager().ConfigData()->coin, coins + 50);
