@@ -81,6 +81,8 @@ void ReceiveSlotRewardAlertPanel::OnHide() {
   ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
                           EventListener::Of(this, &ReceiveSlotRewardAlertPanel::OnAdCallback));
   ads.HideAd(AdName::PellumoGame_slotsendpopnative, AdType::slotresult_card);
+  // The endless turn of the light would go on under a hidden dialog.
+  if (rays_) engine::tween::KillAll(rays_);
 }
 
 void ReceiveSlotRewardAlertPanel::OnClickCloseBtn() {
