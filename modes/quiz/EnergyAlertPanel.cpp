@@ -20,8 +20,13 @@ void EnergyAlertPanel::OnAwake() {
 
 void EnergyAlertPanel::OnShow() {
   TopUpDialog::OnShow();
-  const auto* alert = DataAs<EnergyAlertData>();
-  onAdSuccess_ = alert ? alert->onAdSuccess : Action();
+  if (const auto* alert = DataAs<EnergyAlertData>()) {
+    onAdSuccess_ = alert->onAdSuccess;
+  } else if (const auto* action = DataAs<Action>()) {
+    onAdSuccess_ = *action;  // the success action given on its own
+  } else {
+    onAdSuccess_ = nullptr;
+  }
   const wire::AdBannerConfig* config = HttpManager::Instance().AdBannerConfig();
   ShowWatch(config && config->ad_energy_reward.reward_count > 0);
   ShowPrice(Constant::ENERGY_SHOP_ID, false);

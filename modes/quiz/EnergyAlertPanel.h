@@ -5,9 +5,10 @@
 
 namespace pellumo {
 
-// The energy top-up, opened with an EnergyAlertData by the hub's quiz button when the player
-// lacks the energy of a game: a free pack for the ad PellumoGame_Buyenergy while
-// ad_energy_reward has ads left today, or the "energy_10" pack for coins. Once energy has
+// The energy top-up, opened with an EnergyAlertData (or its Action alone) by the hub's quiz
+// button when the player lacks the energy of a game: a free pack for the ad
+// PellumoGame_Buyenergy while ad_energy_reward has ads left today, or the "energy_10" pack for
+// coins. Once energy has
 // arrived it closes and runs the opener's onAdSuccess, at most once per showing. It shows the
 // PellumoGame_Getpower card while open; on closing it gives the screen underneath its own card
 // back (the slot screen's, else the hub's).
