@@ -25,6 +25,7 @@
 #include "core/AdName.h"
 #include "core/AdType.h"
 #include "host/OfferWallUtil.h"
+#include "modes/quiz/EnergyAlertData.h"
 #include "modes/quiz/QuizController.h"
 #include "protocol/HttpManager.h"
 #include "protocol/RewardTypes.h"
@@ -209,7 +210,7 @@ void MainPanel::OnQuizClick() {
   int cost = ad ? ad->play_one_use_energy : 0;
   if (energy < cost) {
     // The top-up dialog re-runs this handler once energy was added.
-    ModuleManager::Instance().Show(ModuleType::EnergyAlertPanel, Action::Of(this, &MainPanel::OnQuizClick));
+    ModuleManager::Instance().Show(ModuleType::EnergyAlertPanel, EnergyAlertData{Action::Of(this, &MainPanel::OnQuizClick)});
     return;
   }
   engine::StartRoutine(this, EnterQuiz());

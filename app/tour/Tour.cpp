@@ -53,6 +53,14 @@ int RunTour(const std::filesystem::path& dir, const std::string& serverUrl, cons
     data = std::filesystem::temp_directory_path() / ("pellumo-tour-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data, ec);
   }
+  // Advertisements short enough to photograph and close by themselves, as a player would close
+  // them, unless the data directory already has settings.
+  if (!std::filesystem::exists(data / "settings.json")) {
+    std::filesystem::create_directories(data, ec);
+    std::ofstream(data / "settings.json") << R"({"advertising": {
+      "rewarded_simulator": {"init_seconds": 0.1, "load_seconds": 0.3, "video_seconds": 2, "auto_close_seconds": 0},
+      "host_ads": {"load_seconds": 0.2, "countdown_seconds": 3, "auto_close_seconds": 0.5}}})";
+  }
   GameApp::Options o;
   o.headless = true;
   o.dataDir = data;

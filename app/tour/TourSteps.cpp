@@ -1,29 +1,54 @@
-// The tour's walk through the game, one step per area, in the order a player meets them.
+// The tour's walk through the game, in the order a player meets the screens.
+#include "app/tour/TourSteps.h"
+
 #include <string>
 
-#include "app/tour/Tour.h"
 #include "core/AdName.h"
+#include "core/AdType.h"
 #include "core/AlertData.h"
-#include "core/CommonUtil.h"
-#include "core/ModuleManager.h"
+#include "core/Main.h"
 #include "core/PopMessageUtil.h"
+#include "engine/scene/Node.h"
 #include "engine/testing/TestDriver.h"
 #include "host/AdMananger.h"
-#include "modes/slot/SlotPanel.h"
-#include "protocol/HttpManager.h"
+#include "host/OfferWallUtil.h"
+#include "hub/RewardAlertData.h"
 
 namespace pellumo {
 
+namespace tour {
+
 namespace {
 
-bool Shown(ModuleType type) { return ModuleManager::Instance().ModuleIsShow(type); }
-
-engine::Status Expect(bool ok, const std::string& what) {
-  if (ok) return engine::Status::Ok();
-  return engine::Error{what};
+// The host's own panels live under Main/HostLayer (full-screen ones under its FullScreen
+// node), named after their templates.
+engine::Node* HostPanel(const char* name) {
+  Main* main = Main::Instance();
+  engine::Node* layer = main ? main->node()->Find("HostLayer") : nullptr;
+  if (!layer) return nullptr;
+  for (engine::Node* parent : {layer, layer->Find("FullScreen")}) {
+    if (!parent) continue;
+    for (size_t i = 0; i < parent->childCount(); ++i) {
+      engine::Node* n = parent->child(i);
+      if (n->name() == name && n->activeInHierarchy() && !n->IsDestroying()) return n;
+    }
+  }
+  return nullptr;
 }
 
-engine::Status Startup(Tour& t) {
+engine::Status ShowDialog(Tour& t, ModuleType type, std::any data, const std::string& name = "") {
+  ModuleManager::Instance().Show(type, std::move(data));
+  t.Run(0.4f);
+  if (!Shown(type)) return engine::Error{std::string(ToString(type)) + " did not show"};
+  if (auto s = t.Shot(std::string(ToString(type)), name); !s) return s;
+  ModuleManager::Instance().Hide(type);
+  t.Run(0.3f);
+  return engine::Status::Ok();
+}
+
+}  // namespace
+
+engine::Status StartupSteps(Tour& t) {
   // The startup screen with its bar part-way.
   t.Run(0.5f);
   if (!Shown(ModuleType::LoginPanel)) return engine::Error{"the startup screen did not show"};
@@ -33,12 +58,12 @@ engine::Status Startup(Tour& t) {
   return engine::Status::Ok();
 }
 
-engine::Status Hub(Tour& t) {
-  t.Run(1.0f);  // the pop-ins and counters settle
+engine::Status HubSteps(Tour& t) {
+  t.Run(1.0f);  // pop-ins and counters settle; the home card arrives
   return t.Shot("MainPanel");
 }
 
-engine::Status Shop(Tour& t) {
+engine::Status ShopSteps(Tour& t) {
   if (auto tapped = t.driver().Tap("Main/UICanvas/MainPanel/Body/Buttons/Shop"); !tapped) return tapped;
   if (!t.WaitFor([] { return Shown(ModuleType::ShopPanel); })) return engine::Error{"the shop did not open"};
   t.Run(0.5f);
@@ -48,66 +73,11 @@ engine::Status Shop(Tour& t) {
   return engine::Status::Ok();
 }
 
-engine::Status SignIn(Tour& t) {
-  // A new account's hub does not push the week; the sign button opens it.
-  if (!Shown(ModuleType::SignPanel)) {
-    if (auto tapped = t.driver().Tap("Main/UICanvas/MainPanel/Body/Buttons/Sign"); !tapped) return tapped;
-  }
-  if (!t.WaitFor([] { return Shown(ModuleType::SignPanel); })) return engine::Error{"the sign-in week did not open"};
-  t.Run(0.6f);
-  if (auto s = t.Shot("SignPanel"); !s) return s;
-  if (auto tapped = t.driver().Tap("Main/UICanvas/SignPanel/baseUI/Buttons/SignBtn"); !tapped) return tapped;
-  if (!t.WaitFor([] { return Shown(ModuleType::SignRewardPanel); }))
-    return engine::Error{"the sign-in reward dialog did not open"};
-  t.Run(0.6f);
-  if (auto s = t.Shot("SignRewardPanel"); !s) return s;
-  // Closing claims today's plain reward.
-  if (auto tapped = t.driver().Tap("Main/UICanvas/SignRewardPanel/baseUI/CloseBtn"); !tapped) return tapped;
-  if (!t.WaitFor([] { return !HttpManager::Instance().IsShowSign(); }))
-    return engine::Error{"the sign-in reward was not claimed"};
-  t.WaitFor([] { return !Shown(ModuleType::RewardAnimationPanel); });
-  t.Run(0.5f);
-  return engine::Status::Ok();
-}
-
-engine::Status Slot(Tour& t) {
-  // A fresh account has no ready gift box yet: the machine is opened as a ready first box opens
-  // it, and its spins are the ones a watched spin ad pays for.
-  ModuleManager::Instance().Show(ModuleType::SlotPanel, 0);
-  auto* panel = ModuleManager::Instance().Get<SlotPanel>(ModuleType::SlotPanel);
-  if (!panel || !Shown(ModuleType::SlotPanel)) return engine::Error{"the slot machine did not open"};
-  t.Run(0.6f);
-  if (auto s = t.Shot("SlotPanel"); !s) return s;
-  bool prizeShot = false;
-  for (int spin = 0; spin < 4 && !prizeShot; ++spin) {
-    AdMananger::Instance().DispatchEvent(EventType::AD_DISPLAY_SUCCESS,
-                                         CommonUtil::ToDescription(AdName::PellumoGame_Slotsspin));
-    if (spin == 0) {
-      t.Run(0.9f);
-      if (auto s = t.Shot("SlotPanel", "SlotPanel_spinning"); !s) return s;
-    }
-    if (!t.WaitFor([panel] { return !panel->IsStart(); })) return engine::Error{"the reels did not stop"};
-    t.Run(0.6f);
-    if (!Shown(ModuleType::ReceiveSlotRewardAlertPanel)) continue;  // no prize this time
-    if (auto s = t.Shot("ReceiveSlotRewardAlertPanel"); !s) return s;
-    prizeShot = true;
-    if (auto tapped = t.driver().Tap("Main/UICanvas/ReceiveSlotRewardAlertPanel/baseUI/CloseBtn"); !tapped)
-      return tapped;
-    t.WaitFor([] { return !Shown(ModuleType::RewardAnimationPanel); });
-    t.Run(0.5f);
-  }
-  if (auto tapped = t.driver().Tap("Main/UICanvas/SlotPanel/CloseBtn"); !tapped) return tapped;
-  t.Run(0.3f);
-  return Expect(prizeShot && !Shown(ModuleType::SlotPanel), "no spin of the tour won a prize");
-}
-
-engine::Status Dialogs(Tour& t) {
-  ModuleManager::Instance().Show(ModuleType::AlertPanel,
-                                 AlertData{"Tips", "Network error.\nPlease check your network connection.", nullptr, nullptr});
-  t.Run(0.4f);
-  if (auto s = t.Shot("AlertPanel"); !s) return s;
-  ModuleManager::Instance().Hide(ModuleType::AlertPanel);
-  t.Run(0.2f);
+engine::Status DialogSteps(Tour& t) {
+  if (auto s = ShowDialog(t, ModuleType::AlertPanel,
+                          AlertData{"Tips", "Network error.\nPlease check your network connection.", nullptr, nullptr});
+      !s)
+    return s;
   ModuleManager::Instance().Show(ModuleType::LoadingPanel, true);
   t.Run(0.3f);
   if (auto s = t.Shot("LoadingPanel"); !s) return s;
@@ -116,19 +86,44 @@ engine::Status Dialogs(Tour& t) {
   t.Run(0.4f);
   if (auto s = t.Shot("PopItem"); !s) return s;
   t.Run(1.5f);
-  return Expect(!Shown(ModuleType::AlertPanel), "the alert stayed open");
+  RewardAlertData reward;
+  reward.content = "You have finished 2 offer wall mission.";
+  reward.coinCount = 120;
+  if (auto s = ShowDialog(t, ModuleType::RewardAlertPanel, reward); !s) return s;
+  return ShowDialog(t, ModuleType::LoginAlertPanel, {});
 }
 
-}  // namespace
+engine::Status AdSteps(Tour& t) {
+  // An interstitial between questions, as the quiz shows it.
+  AdMananger::Instance().ShowAd(AdName::PellumoGame_Intquiz, AdType::game_level_int, true, true);
+  if (!t.WaitFor([] { return HostPanel("InterstitialAd") != nullptr; }, 10)) return engine::Error{"no interstitial"};
+  t.Run(0.3f);
+  if (auto s = t.Shot("Interstitial"); !s) return s;
+  if (!t.WaitFor([] { return HostPanel("InterstitialAd") == nullptr; }, 15)) return engine::Error{"the interstitial stayed"};
+  // A rewarded video, as the free-coins banner plays it.
+  AdMananger::Instance().ShowAd(AdName::PellumoGame_FreeCoins, AdType::reward, true, true);
+  if (!t.WaitFor([] { return HostPanel("RewardedVideo") != nullptr; }, 15)) return engine::Error{"no rewarded video"};
+  t.Run(0.3f);
+  if (auto s = t.Shot("RewardedVideo"); !s) return s;
+  if (!t.WaitFor([] { return HostPanel("RewardedVideo") == nullptr; }, 20)) return engine::Error{"the video stayed"};
+  t.Run(1.0f);
+  // The offer wall, then back.
+  OfferWallUtil::Instance().ShowOfferWall();
+  if (!t.WaitFor([] { return HostPanel("OfferWall") != nullptr; }, 10)) return engine::Error{"no offer wall"};
+  t.Run(0.5f);
+  if (auto s = t.Shot("OfferWall"); !s) return s;
+  if (auto s = t.driver().Tap(HostPanel("OfferWall")->Path().substr(std::string("Canvas/").size()) + "/Header/CloseBtn"); !s) return s;
+  t.Run(0.5f);
+  return engine::Status::Ok();
+}
+
+}  // namespace tour
 
 std::vector<Tour::NamedStep> Tour::Steps() {
   return {
-      {"startup", Startup},
-      {"hub", Hub},
-      {"shop", Shop},
-      {"sign-in", SignIn},
-      {"slot", Slot},
-      {"dialogs", Dialogs},
+      {"startup", tour::StartupSteps}, {"hub", tour::HubSteps},       {"shop", tour::ShopSteps},
+      {"sign-in", tour::SignInSteps},  {"slot", tour::SlotSteps},     {"dialogs", tour::DialogSteps},
+      {"quiz", tour::QuizSteps},       {"top-ups", tour::TopUpSteps}, {"ads", tour::AdSteps},
   };
 }
 

@@ -159,8 +159,10 @@ void LoginPanel::OnSkipSplashAd(const BaseEvent&) {
 }
 
 void LoginPanel::WaitEnterGame() {
-  ModuleManager::Instance().Show(ModuleType::MainPanel, {}, false);
+  // Hide first: hiding stops the offer wall's listening, which the hub then starts for itself.
+  // The other way round the hub would be left deaf to the offer wall.
   Hide();
+  ModuleManager::Instance().Show(ModuleType::MainPanel, {}, false);
 }
 
 }  // namespace pellumo

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/GameApp.h"
@@ -35,9 +36,19 @@ class GameHarness : public ::testing::Test {
     std::filesystem::remove_all(dataDir_);
   }
 
-  // Starts the game (again) on this test's data directory and runs its first frame.
-  void Launch() {
+  // Advertising stand-ins that play short and close by themselves, as a player would close them.
+  static constexpr const char* kQuickAds = R"({"advertising": {
+      "rewarded_simulator": {"init_seconds": 0.1, "load_seconds": 0.2, "video_seconds": 0.5, "auto_close_seconds": 0},
+      "host_ads": {"load_seconds": 0.1, "countdown_seconds": 1, "auto_close_seconds": 0.2}}})";
+
+  // Starts the game (again) on this test's data directory and runs its first frame. With
+  // `settings`, the client's settings file is written first.
+  void Launch(const char* settings = nullptr) {
     Quit();
+    if (settings) {
+      std::filesystem::create_directories(dataDir_);
+      std::ofstream(dataDir_ / "settings.json") << settings;
+    }
     pellumo::GameApp::Options o;
     o.headless = true;
     o.dataDir = dataDir_;
@@ -64,6 +75,11 @@ class GameHarness : public ::testing::Test {
   // Runs until the panel is visible (or a real-time cap passes).
   bool WaitShown(pellumo::ModuleType type, double cap = 20) {
     return driver_->RunUntil([&] { return Shown(type); }, cap);
+  }
+  // Taps a node by its path, failing the test when it cannot be tapped.
+  void Tap(const std::string& path) {
+    auto tapped = driver_->Tap(path);
+    ASSERT_TRUE(tapped) << tapped.error().message;
   }
   void Advance(std::chrono::seconds by) { engine::WallClock::Default().Advance(by); }
   // Pins the wall clock to a fixed moment, so calendar rules (a later day) do not depend on
