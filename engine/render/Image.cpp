@@ -109,6 +109,19 @@ void Image::DrawSliced(DrawContext& context, const Affine& m, const Texture* tex
   float us[4] = {s.rect.x / tw, (s.rect.x + l) / tw, (s.rect.x + s.rect.width - r) / tw, (s.rect.x + s.rect.width) / tw};
   float vs[4] = {(s.rect.y + s.rect.height) / th, (s.rect.y + s.rect.height - b) / th, (s.rect.y + t) / th,
                  s.rect.y / th};
+  if (context.canvasToScreen().IsAxisAligned() && m.IsAxisAligned()) {
+    // Unrotated: nine quads, which a renderer can blit, cost far less than one triangle mesh in
+    // a software renderer (and the same on a GPU).
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) {
+        Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+        if (cell.width <= 0 || cell.height <= 0) continue;
+        Rect cuv{us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]};
+        context.Quad(m, texture, cell, cuv, color);
+      }
+    }
+    return;
+  }
   std::vector<Vec2> pos, uv;
   std::vector<int> idx;
   pos.reserve(16);
