@@ -11,10 +11,12 @@
 #include "core/PopMessageUtil.h"
 #include "core/SetTimeout.h"
 #include "core/SoundManager.h"
+#include "engine/app/Engine.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
+#include "engine/template/Templates.h"
 #include "engine/tween/Tweening.h"
 #include "engine/widgets/Button.h"
 #include "hub/RewardAlertData.h"
@@ -36,6 +38,21 @@ namespace {
 constexpr float kPlayerCountSeconds = 10.0f;
 constexpr const char* kSignImage = "Texture/icon_sign";
 constexpr const char* kSignedImage = "Texture/icon_sign_done";
+
+// Modes whose screens are not in this build yet answer with a friendly toast instead of nothing.
+constexpr const char* kComingSoon = "Coming soon!";
+
+bool Available(ModuleType type) {
+  return engine::Engine::Get().templates().Exists("UI/" + std::string(ToString(type)));
+}
+
+void ShowOrSoon(ModuleType type, bool isRequestServer = false) {
+  if (!Available(type)) {
+    PopMessageUtil::Instance().ShowSimpleItem(kComingSoon, POPTYPE::normal, 1.5f);
+    return;
+  }
+  ModuleManager::Instance().Show(type, {}, isRequestServer);
+}
 
 template <typename T>
 T* ComponentAt(engine::Node* root, const char* path) {
@@ -196,7 +213,7 @@ void MainPanel::OnBattleClick() {
   if (status == 1) return;
   HideHomeCard();
   NativeCallUtil::Instance().ReportEvent(Category::PellumoPage, EventName::ga_game_pk, ReportEventType::tab);
-  ModuleManager::Instance().Show(ModuleType::BattleStartPanel);
+  ShowOrSoon(ModuleType::BattleStartPanel);
 }
 
 void MainPanel::OnQuizClick() {
@@ -219,7 +236,7 @@ void MainPanel::OnQuizClick() {
 
 void MainPanel::OnTeaserClick() {
   NativeCallUtil::Instance().ReportEvent(Category::funnyquiz, EventName::ga_game_funny_click, ReportEventType::tab);
-  ModuleManager::Instance().Show(ModuleType::TeaserChooseLevelPanel);
+  ShowOrSoon(ModuleType::TeaserChooseLevelPanel);
   AdMananger::Instance().PreloadAd(AdName::Teaser_Int_Ad, AdType::teaser_int);
 }
 
@@ -227,7 +244,7 @@ void MainPanel::OnMailClick() {
   if (status == 1) return;
   HideHomeCard();
   NativeCallUtil::Instance().ReportEvent(Category::PellumoPage, EventName::ga_game_message, ReportEventType::tab);
-  ModuleManager::Instance().Show(ModuleType::MailPanel, {}, true);
+  ShowOrSoon(ModuleType::MailPanel, true);
   if (mailRedPoint_) mailRedPoint_->SetActive(false);
 }
 
@@ -246,12 +263,12 @@ void MainPanel::OnShopClick() {
 
 void MainPanel::OnRankClick() {
   if (status == 1) return;
-  ModuleManager::Instance().Show(ModuleType::RankPanel, {}, true);
+  ShowOrSoon(ModuleType::RankPanel, true);
 }
 
 void MainPanel::OnCashClick() {
   if (status == 1) return;
-  ModuleManager::Instance().Show(ModuleType::CashOutPanel, {}, true);
+  ShowOrSoon(ModuleType::CashOutPanel, true);
 }
 
 void MainPanel::OnFreeCoinsClick() {
@@ -270,10 +287,12 @@ void MainPanel::OnOfferWallClick() { OfferWallUtil::Instance().ShowOfferWall(); 
 
 void MainPanel::OnDollarDrawClick() {
   if (status == 1) return;
+  if (!Available(ModuleType::DollarWinPanel)) {
+    ShowOrSoon(ModuleType::DollarWinPanel);
+    return;
+  }
   status = 1;
   ModuleManager::Instance().Show(ModuleType::DollarWinPanel);
-  // The draw is optional on a server: if its panel cannot open, the hub must not stay busy.
-  if (!ModuleManager::Instance().ModuleIsShow(ModuleType::DollarWinPanel)) status = 0;
 }
 
 // ---- Free-coins countdown ----
