@@ -46,6 +46,16 @@ TEST_F(Startup, ALaterDaysLaunchShowsTheSplashAdAndWaitsForItOrItsEnd) {
   pellumo::Main::Instance()->OnSkipSplashAd();
   driver_->RunFrames(1);
   EXPECT_TRUE(Shown(ModuleType::MainPanel));
+
+  // Another day, and the splash ad never reports its end: the hub opens 3 s after 100 %.
+  PinClock(2026, 3, 14);
+  Launch();
+  ASSERT_TRUE(Login()->isShowSplashAd());
+  ASSERT_TRUE(driver_->RunUntil([&] { return Login()->loadingIndex() >= 7; }, 20));
+  driver_->RunSeconds(2.9f);
+  EXPECT_FALSE(Shown(ModuleType::MainPanel));
+  driver_->RunSeconds(0.2f);
+  EXPECT_TRUE(Shown(ModuleType::MainPanel));
 }
 
 }  // namespace
