@@ -1,6 +1,7 @@
 #include "modes/quiz/QuizController.h"
 
 #include "core/AlertData.h"
+#include "core/AdType.h"
 #include "core/CommonUtil.h"
 #include "core/EventDispatcher.h"
 #include "core/Main.h"
@@ -126,11 +127,14 @@ void QuizController::OnReceiveQuizReward(const BaseEvent& evt) {
   const int every = ads ? ads->quiz_showad_count : 0;
   if (needShowAD && every > 0) {
     ++playTime;
-    if (playTime >= every) {
+    // With interstitials switched off the manager shows nothing and reports nothing, so the
+    // next question must not wait for an outcome that never comes.
+    if (playTime >= every && AdTypeGateOpen(AdType::game_level_int, *ads)) {
       playTime = 0;
       AdMananger::Instance().ShowAd(AdName::PellumoGame_Intquiz, AdType::game_level_int, true, true);
-      return;  // the next question follows the interstitial
+      return;  // the next question follows the interstitial, shown or failed
     }
+    if (playTime >= every) playTime = 0;
   }
   RaiseQuiz();
 }

@@ -10,7 +10,8 @@ namespace pellumo {
 // (QUIZ on the global bus), sends the player's final choice for judging (BALANCE_QUIZ), opens
 // the answer result screen with the verdict, claims the reward (NEW_RECEIVE_REWARD), and then
 // either goes on with the next question or ends the game. Claims made without the multiplier ad
-// count toward the quiz interstitial, shown after every AdBannerConfig.quiz_showad_count-th one.
+// count toward the quiz interstitial, shown after every AdBannerConfig.quiz_showad_count-th one
+// (while interstitials are switched on; with them off the next question follows at once).
 //
 // Error answers raise no event, so the controller watches each of its two in-game commands:
 // after the server's error text has been closed it asks the player whether to send the same

@@ -216,11 +216,13 @@ TEST_F(QuizScreensTest, TheInterstitialFollowsEveryNthPlainClaimOfAGame) {
   const struct {
     int every;
     bool multiplied;
+    int isOpenIntAd;
     int expectedAds;  // after four right answers
-  } rows[] = {{0, false, 0}, {2, false, 2}, {2, true, 0}};
+  } rows[] = {{0, false, 1, 0}, {2, false, 1, 2}, {2, true, 1, 0}, {2, false, 0, 0}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << "every " << row.every << (row.multiplied ? ", multiplied" : ", plain"));
-    Boot({{"ad_config", {{"quiz_showad_count", row.every}}}});
+    SCOPED_TRACE(testing::Message() << "every " << row.every << (row.multiplied ? ", multiplied" : ", plain")
+                                    << ", interstitials " << (row.isOpenIntAd ? "on" : "off"));
+    Boot({{"ad_config", {{"quiz_showad_count", row.every}, {"isOpenIntAd", row.isOpenIntAd}}}});
     shownAds_.clear();
     RecordAds();
     PressQuizButton();
