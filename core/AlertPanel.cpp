@@ -1,23 +1,10 @@
 #include "core/AlertPanel.h"
 
-#include "core/Debug.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
 
 namespace pellumo {
-
-namespace {
-template <typename T>
-T* FindComponent(engine::Node* root, const char* path) {
-  engine::Node* n = root->Find(path);
-  if (!n) {
-    Debug::LogError(std::string("AlertPanel: the template has no node ") + path);
-    return nullptr;
-  }
-  return n->GetComponent<T>();
-}
-}  // namespace
 
 std::string AlertPayloadText(const std::any& data) {
   if (!data.has_value()) return "";
@@ -31,10 +18,10 @@ std::string AlertPayloadText(const std::any& data) {
 void AlertPanel::OnAwake() {
   AppModule::OnAwake();
   isDialog = true;
-  titleText_ = FindComponent<engine::Text>(node(), "baseUI/Ribbon/Title");
-  messageText_ = FindComponent<engine::Text>(node(), "baseUI/Content/Message");
-  closeButton_ = FindComponent<engine::Button>(node(), "baseUI/CloseBtn");
-  okButton_ = FindComponent<engine::Button>(node(), "baseUI/Buttons/OkBtn");
+  titleText_ = Part<engine::Text>("baseUI/Ribbon/Title");
+  messageText_ = Part<engine::Text>("baseUI/Content/Message");
+  closeButton_ = Part<engine::Button>("baseUI/CloseBtn");
+  okButton_ = Part<engine::Button>("baseUI/Buttons/OkBtn");
 }
 
 void AlertPanel::OnShow() {

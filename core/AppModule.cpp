@@ -6,6 +6,7 @@
 #include "core/Main.h"
 #include "core/ModuleManager.h"
 #include "core/PanelAnimation.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
 namespace pellumo {
@@ -83,6 +84,11 @@ void AppModule::OnServerReturn(const BaseEvent& evt) {
   } else {
     RemoveEventListener();
   }
+}
+
+void AppModule::ReportMissingPart(std::string_view path) const {
+  engine::Log::Error(std::string(ToString(moduleType_)) + ": the template has no " + std::string(path) +
+                     " (or it lacks the component the panel needs)");
 }
 
 void AppModule::Update() {

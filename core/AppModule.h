@@ -7,6 +7,7 @@
 #include "core/ModuleType.h"
 #include "core/ServerReturn.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class Node;
@@ -64,6 +65,14 @@ class AppModule : public engine::Component, public IAppModule {
 
   // The SERVER_RETURN handler registered by the base AddEventListener.
   void OnServerReturn(const BaseEvent& evt);
+  // The component of type T at `path` below the panel's root. A template that lacks it is a
+  // packaging fault: it is logged, naming the panel and the path, and null is returned.
+  template <typename T>
+  T* Part(std::string_view path) const {
+    T* found = node()->FindComponent<T>(path);
+    if (!found) ReportMissingPart(path);
+    return found;
+  }
   // The payload as T, if it holds one.
   template <typename T>
   const T* DataAs() const {
@@ -74,6 +83,7 @@ class AppModule : public engine::Component, public IAppModule {
 
  private:
   void ShowPanel();
+  void ReportMissingPart(std::string_view path) const;
   ModuleType moduleType_ = ModuleType::LoginPanel;
 };
 

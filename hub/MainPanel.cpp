@@ -54,11 +54,6 @@ void ShowOrSoon(ModuleType type, bool isRequestServer = false) {
   ModuleManager::Instance().Show(type, {}, isRequestServer);
 }
 
-template <typename T>
-T* ComponentAt(engine::Node* root, const char* path) {
-  engine::Node* n = root->Find(path);
-  return n ? n->GetComponent<T>() : nullptr;
-}
 }  // namespace
 
 void MainPanel::OnAwake() {
@@ -77,17 +72,17 @@ void MainPanel::OnAwake() {
       {"Body/Banner/Viewport/Content/OfferWall", &MainPanel::OnOfferWallClick},
       {"Body/Banner/Viewport/Content/DollarDraw", &MainPanel::OnDollarDrawClick},
   };
-  for (auto& c : controls_) c.button = ComponentAt<engine::Button>(node(), c.path);
-  energyCostText_ = ComponentAt<engine::Text>(node(), "Body/QuizCard/PlayBtn/Cost");
-  playersText_ = ComponentAt<engine::Text>(node(), "Body/QuizCard/Players");
+  for (auto& c : controls_) c.button = node()->FindComponent<engine::Button>(c.path);
+  energyCostText_ = node()->FindComponent<engine::Text>("Body/QuizCard/PlayBtn/Cost");
+  playersText_ = node()->FindComponent<engine::Text>("Body/QuizCard/Players");
   mailRedPoint_ = node()->Find("Body/Buttons/Mail/RedPoint");
-  signIcon_ = ComponentAt<engine::Image>(node(), "Body/Buttons/Sign");
+  signIcon_ = node()->FindComponent<engine::Image>("Body/Buttons/Sign");
   countdownOverlay_ = node()->Find("Body/Banner/Viewport/Content/FreeCoins/Countdown");
-  countdownText_ = ComponentAt<engine::Text>(node(), "Body/Banner/Viewport/Content/FreeCoins/Countdown/Text");
+  countdownText_ = node()->FindComponent<engine::Text>("Body/Banner/Viewport/Content/FreeCoins/Countdown/Text");
   transition_ = node()->Find("Transition");
   transitionGroup_ = transition_ ? transition_->GetComponent<engine::CanvasGroup>() : nullptr;
   teaserButton_ = node()->Find("Body/TeaserCard");
-  pager_ = ComponentAt<ScrollPage>(node(), "Body/Banner");
+  pager_ = node()->FindComponent<ScrollPage>("Body/Banner");
   if (transitionGroup_) transitionGroup_->SetAlpha(0);
 }
 

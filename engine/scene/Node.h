@@ -87,6 +87,12 @@ class Node final : public Tracked {
     if (T* existing = GetComponent<T>()) return existing;
     return AddComponent<T>();
   }
+  // The component of type T on the descendant at `path` (see Find), or null.
+  template <typename T>
+  T* FindComponent(std::string_view path) const {
+    Node* n = Find(path);
+    return n ? n->GetComponent<T>() : nullptr;
+  }
   template <typename T>
   T* GetComponentInParent() const {
     for (const Node* n = this; n; n = n->parent_)

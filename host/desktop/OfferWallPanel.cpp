@@ -14,12 +14,6 @@ namespace {
 
 constexpr const char* kRowTemplate = "Host/OfferWallRow";
 
-template <typename T>
-T* Part(engine::Node* row, const char* path) {
-  engine::Node* node = row->Find(path);
-  return node ? node->GetComponent<T>() : nullptr;
-}
-
 }  // namespace
 
 void OfferWallPanel::Deserialize(engine::FieldReader& reader) {
@@ -52,14 +46,14 @@ void OfferWallPanel::Bind(DesktopOfferWall* wall) {
     row->SetName("Offer" + std::to_string(i + 1));
     row->SetAnchoredPosition({0, -static_cast<float>(i) * (kRowHeight + kRowGap)});
     const DesktopOfferWall::Offer& offer = offers[i];
-    if (auto* icon = Part<engine::Image>(row, "IconTile/Icon")) icon->SetSprite(std::string(offer.icon));
-    if (auto* title = Part<engine::Text>(row, "Title")) title->SetText(std::string(offer.title));
-    if (auto* detail = Part<engine::Text>(row, "Detail")) detail->SetText(std::string(offer.detail));
-    if (auto* reward = Part<engine::Text>(row, "Reward/Text")) reward->SetText("+" + std::to_string(offer.amount));
+    if (auto* icon = row->FindComponent<engine::Image>("IconTile/Icon")) icon->SetSprite(std::string(offer.icon));
+    if (auto* title = row->FindComponent<engine::Text>("Title")) title->SetText(std::string(offer.title));
+    if (auto* detail = row->FindComponent<engine::Text>("Detail")) detail->SetText(std::string(offer.detail));
+    if (auto* reward = row->FindComponent<engine::Text>("Reward/Text")) reward->SetText("+" + std::to_string(offer.amount));
     Row parts;
-    parts.action = Part<engine::Button>(row, "Action");
-    parts.label = Part<engine::Text>(row, "Action/Label");
-    parts.background = Part<engine::Image>(row, "Action");
+    parts.action = row->FindComponent<engine::Button>("Action");
+    parts.label = row->FindComponent<engine::Text>("Action/Label");
+    parts.background = row->FindComponent<engine::Image>("Action");
     if (parts.action) {
       parts.action->onClick.Add([this, i] {
         if (wall_) wall_->CompleteOffer(i);

@@ -21,14 +21,6 @@ namespace pellumo {
 
 namespace {
 
-template <typename T>
-T* Child(engine::Node* root, const std::string& path) {
-  engine::Node* n = root->Find(path);
-  T* found = n ? n->GetComponent<T>() : nullptr;
-  if (!found) Debug::LogError("SignPanel: the template has no " + path);
-  return found;
-}
-
 void Report(EventName name, ReportEventType type) {
   NativeCallUtil::Instance().ReportEvent(Category::Signpage, name, type);
 }
@@ -40,9 +32,9 @@ void SignPanel::OnAwake() {
   isDialog = true;
   cmdEnum = CmdEnum::SIGN_CONFIG;
   for (int day = 1; day <= kDayCount; ++day)
-    if (SignItem* item = Child<SignItem>(node(), "baseUI/Content/Days/Day" + std::to_string(day))) items_.push_back(item);
-  signBtn_ = Child<engine::Button>(node(), "baseUI/Buttons/SignBtn");
-  closeBtn_ = Child<engine::Button>(node(), "baseUI/CloseBtn");
+    if (SignItem* item = Part<SignItem>("baseUI/Content/Days/Day" + std::to_string(day))) items_.push_back(item);
+  signBtn_ = Part<engine::Button>("baseUI/Buttons/SignBtn");
+  closeBtn_ = Part<engine::Button>("baseUI/CloseBtn");
 }
 
 void SignPanel::AddEventListener() {

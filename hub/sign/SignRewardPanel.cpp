@@ -21,26 +21,18 @@ namespace pellumo {
 
 namespace {
 
-template <typename T>
-T* Child(engine::Node* root, const std::string& path) {
-  engine::Node* n = root->Find(path);
-  T* found = n ? n->GetComponent<T>() : nullptr;
-  if (!found) Debug::LogError("SignRewardPanel: the template has no " + path);
-  return found;
-}
-
 }  // namespace
 
 void SignRewardPanel::OnAwake() {
   AppModule::OnAwake();
   isDialog = true;
-  today_ = {Child<SignRewardItem>(node(), "baseUI/Content/Today/rewardItem1"),
-            Child<SignRewardItem>(node(), "baseUI/Content/Today/rewardItem2")};
-  tomorrow_ = {Child<SignRewardItem>(node(), "baseUI/Content/Tomorrow/rewardItem1"),
-               Child<SignRewardItem>(node(), "baseUI/Content/Tomorrow/rewardItem2")};
-  multipleBtn_ = Child<engine::Button>(node(), "baseUI/Buttons/MultipleBtn");
-  multipleText_ = Child<engine::Text>(node(), "baseUI/Buttons/MultipleBtn/Multiple");
-  closeBtn_ = Child<engine::Button>(node(), "baseUI/CloseBtn");
+  today_ = {Part<SignRewardItem>("baseUI/Content/Today/rewardItem1"),
+            Part<SignRewardItem>("baseUI/Content/Today/rewardItem2")};
+  tomorrow_ = {Part<SignRewardItem>("baseUI/Content/Tomorrow/rewardItem1"),
+               Part<SignRewardItem>("baseUI/Content/Tomorrow/rewardItem2")};
+  multipleBtn_ = Part<engine::Button>("baseUI/Buttons/MultipleBtn");
+  multipleText_ = Part<engine::Text>("baseUI/Buttons/MultipleBtn/Multiple");
+  closeBtn_ = Part<engine::Button>("baseUI/CloseBtn");
 }
 
 void SignRewardPanel::Fill(const Row& row, const wire::SignData& day) {

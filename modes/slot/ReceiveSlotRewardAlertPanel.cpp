@@ -20,14 +20,6 @@ namespace pellumo {
 
 namespace {
 
-template <typename T>
-T* Child(engine::Node* root, const char* path) {
-  engine::Node* n = root->Find(path);
-  T* found = n ? n->GetComponent<T>() : nullptr;
-  if (!found) Debug::LogError(std::string("ReceiveSlotRewardAlertPanel: the template has no ") + path);
-  return found;
-}
-
 // The prize icon by reward type; empty for a type without a picture.
 const char* IconOf(int rewardType) {
   switch (rewardType) {
@@ -45,10 +37,10 @@ constexpr float kRaysTurnSeconds = 12.0f;  // one slow turn of the light behind 
 void ReceiveSlotRewardAlertPanel::OnAwake() {
   AppModule::OnAwake();
   isDialog = true;
-  icon_ = Child<engine::Image>(node(), "baseUI/Content/Icon");
-  amount_ = Child<engine::Text>(node(), "baseUI/Content/Amount");
-  closeBtn_ = Child<engine::Button>(node(), "baseUI/CloseBtn");
-  watchBtn_ = Child<engine::Button>(node(), "baseUI/Buttons/WatchBtn");
+  icon_ = Part<engine::Image>("baseUI/Content/Icon");
+  amount_ = Part<engine::Text>("baseUI/Content/Amount");
+  closeBtn_ = Part<engine::Button>("baseUI/CloseBtn");
+  watchBtn_ = Part<engine::Button>("baseUI/Buttons/WatchBtn");
   rays_ = node()->Find("baseUI/Content/Rays");
 }
 

@@ -22,14 +22,6 @@ namespace pellumo {
 
 namespace {
 
-template <typename T>
-T* Child(engine::Node* root, const char* path) {
-  engine::Node* n = root->Find(path);
-  T* found = n ? n->GetComponent<T>() : nullptr;
-  if (!found) Debug::LogError(std::string("SlotPanel: the template has no ") + path);
-  return found;
-}
-
 void Report(EventName name, ReportEventType type) {
   NativeCallUtil::Instance().ReportEvent(Category::SlotsPage, name, type);
 }
@@ -39,13 +31,13 @@ void Report(EventName name, ReportEventType type) {
 void SlotPanel::OnAwake() {
   AppModule::OnAwake();
   cmdEnum = CmdEnum::SLOT_CONFIG;
-  col1 = Child<SlotRotateComponent>(node(), "Machine/Col1");
-  col2 = Child<SlotRotateComponent>(node(), "Machine/Col2");
-  col3 = Child<SlotRotateComponent>(node(), "Machine/Col3");
-  watchBtn = Child<engine::Button>(node(), "WatchBtn");
-  freeBtn = Child<engine::Button>(node(), "FreeBtn");
-  closeBtn = Child<engine::Button>(node(), "CloseBtn");
-  lanternText_ = Child<engine::Text>(node(), "TopBar/LanternGroup/Value");
+  col1 = Part<SlotRotateComponent>("Machine/Col1");
+  col2 = Part<SlotRotateComponent>("Machine/Col2");
+  col3 = Part<SlotRotateComponent>("Machine/Col3");
+  watchBtn = Part<engine::Button>("WatchBtn");
+  freeBtn = Part<engine::Button>("FreeBtn");
+  closeBtn = Part<engine::Button>("CloseBtn");
+  lanternText_ = Part<engine::Text>("TopBar/LanternGroup/Value");
 }
 
 void SlotPanel::AddEventListener() {

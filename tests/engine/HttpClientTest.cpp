@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+
+#include <cctype>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -208,7 +210,12 @@ TEST(HttpClient, TheConnectTimeOutEndsAConnectionThatNeverCompletes) {
   HttpTransfer t = client.Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
   ASSERT_TRUE(PollUntil(client, [&] { return t.Done(); }));
   EXPECT_TRUE(t.Response().networkError);
-  EXPECT_NE(t.Response().error.find("Timeout"), std::string::npos) << t.Response().error;
+  // curl words it several ways: "Timeout was reached", "Connection timed out after 300
+  // milliseconds", "Connection timeout after 300 ms".
+  std::string error = t.Response().error;
+  for (char& c : error) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(error.find("timeout") != std::string::npos || error.find("timed out") != std::string::npos)
+      << t.Response().error;
   ::close(filler);
   ::close(listener);
 }
