@@ -19,6 +19,7 @@
 #include "modes/quiz/EnergyComponent.h"
 #include "modes/quiz/QuizController.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"
+#include "modes/quiz/QuizResultPanelV_1_1_1.h"
 #include "protocol/RewardTypes.h"
 
 namespace quiztest {
@@ -210,6 +211,29 @@ TEST_F(QuizScreensTest, TheReviveCountdownRunsFiveSecondsAndStandsStillDuringThe
   EXPECT_EQ(TextOf(label), "2") << "no time passes while the ad is being shown";
   WaitFor([&] { return !Visible(ModuleType::RebornPanel); }, "the countdown to resume and end", 30);
   EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
+}
+
+TEST_F(QuizScreensTest, AFailedMultiplierAdGivesTheButtonsBackForOnePlainClaim) {
+  Boot();
+  PressQuizButton();
+  WaitForReady();
+  Pick(Quiz()->topic().answer);
+  WaitForVerdict();
+  engine_->System<pellumo::RewardedVideoSimulator>().ScriptDisplayFailures(1);
+  Tap(std::string(kResult) + "/baseUI/Content/WinGroup/WatchAdBtn");
+  EXPECT_EQ(ModuleManager::Instance().Get<pellumo::QuizResultPanelV_1_1_1>(ModuleType::QuizResultPanelV_1_1_1)->btnType, 1);
+  // The ad manager gives up on the ad after its time-out and reports the failure.
+  WaitFor([this] { return ModuleManager::Instance().Get<pellumo::QuizResultPanelV_1_1_1>(
+                              ModuleType::QuizResultPanelV_1_1_1)->btnType == -1; },
+          "the buttons back", 30);
+  EXPECT_TRUE(Visible(ModuleType::QuizResultPanelV_1_1_1));
+  Claim();
+  EXPECT_EQ(RequestsTo("/game/reward/new"), 1);
+  const auto sent = std::find_if(logLines_.rbegin(), logLines_.rend(),
+                                 [](const std::string& l) { return l.find("/game/reward/new?data=") != std::string::npos; });
+  ASSERT_NE(sent, logLines_.rend());
+  EXPECT_NE(sent->find("\"is_watch_ad\":0"), std::string::npos) << *sent;
+  EXPECT_TRUE(QuizController::Instance().needShowAD);
 }
 
 TEST_F(QuizScreensTest, TheInterstitialFollowsEveryNthPlainClaimOfAGame) {
