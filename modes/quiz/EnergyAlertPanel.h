@@ -22,7 +22,6 @@ class EnergyAlertPanel : public TopUpDialog {
   void OnHide() override;
   void OnWatchClick() override;
   void OnBuyClick() override;
-  const char* PanelName() const override { return "EnergyAlertPanel"; }
 
  private:
   void OnAdDisplaySuccess(const BaseEvent& evt);

@@ -15,7 +15,6 @@ class LanternAlertPanel : public TopUpDialog {
   void OnHide() override;
   void OnWatchClick() override;
   void OnBuyClick() override;
-  const char* PanelName() const override { return "LanternAlertPanel"; }
 
  private:
   void OnAdDisplaySuccess(const BaseEvent& evt);

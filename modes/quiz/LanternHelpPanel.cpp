@@ -2,15 +2,14 @@
 
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
-#include "modes/quiz/PanelParts.h"
 
 namespace pellumo {
 
 void LanternHelpPanel::OnAwake() {
   AppModule::OnAwake();
   isDialog = true;
-  closeBtn_ = FindPart<engine::Button>(node(), "baseUI/CloseBtn", "LanternHelpPanel");
-  okBtn_ = FindPart<engine::Button>(node(), "baseUI/Content/OkBtn", "LanternHelpPanel");
+  closeBtn_ = Part<engine::Button>("baseUI/CloseBtn");
+  okBtn_ = Part<engine::Button>("baseUI/Content/OkBtn");
 }
 
 void LanternHelpPanel::OnShow() {

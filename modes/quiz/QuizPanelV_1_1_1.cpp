@@ -21,7 +21,6 @@
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
 #include "modes/quiz/ChoiceItem.h"
-#include "modes/quiz/PanelParts.h"
 #include "modes/quiz/QuizController.h"
 #include "protocol/HttpManager.h"
 
@@ -29,7 +28,6 @@ namespace pellumo {
 
 namespace {
 
-constexpr const char* kPanel = "QuizPanelV_1_1_1";
 constexpr float kFadeSeconds = 0.5f;
 constexpr float kPickSeconds = 1.0f;  // a pick stays on screen this long before it goes on
 
@@ -46,25 +44,26 @@ bool IsPlacement(const BaseEvent& evt, AdName name) {
 
 void QuizPanelV_1_1_1::OnAwake() {
   AppModule::OnAwake();
-  engine::Node* root = node();
-  closeBtn_ = FindPart<engine::Button>(root, "TopBar/CloseBtn", kPanel);
-  lanternText_ = FindPart<engine::Text>(root, "TopBar/LanternGroup/Value", kPanel);
-  for (int i = 0; i < 5; ++i) stars_[i] = FindNode(root, "Question/Stars/Star" + std::to_string(i), kPanel);
-  textGroup_ = FindNode(root, "Question/TextGroup", kPanel);
-  questionText_ = FindPart<engine::Text>(root, "Question/TextGroup/Text", kPanel);
-  pictureGroup_ = FindPart<engine::CanvasGroup>(root, "Question/PictureGroup", kPanel);
+  closeBtn_ = Part<engine::Button>("TopBar/CloseBtn");
+  lanternText_ = Part<engine::Text>("TopBar/LanternGroup/Value");
+  for (int i = 0; i < 5; ++i)
+    if (auto* star = Part<engine::Image>("Question/Stars/Star" + std::to_string(i))) stars_[i] = star->node();
+  questionText_ = Part<engine::Text>("Question/TextGroup/Text");
+  textGroup_ = questionText_ ? questionText_->node()->parent() : nullptr;
+  pictureGroup_ = Part<engine::CanvasGroup>("Question/PictureGroup");
   pictureNode_ = pictureGroup_ ? pictureGroup_->node() : nullptr;
-  picture_ = FindPart<engine::Image>(root, "Question/PictureGroup/Frame/Picture", kPanel);
-  caption_ = FindPart<engine::Text>(root, "Question/PictureGroup/Caption", kPanel);
-  choiceGroup_ = FindNode(root, "Choices/Items", kPanel);
+  picture_ = Part<engine::Image>("Question/PictureGroup/Frame/Picture");
+  caption_ = Part<engine::Text>("Question/PictureGroup/Caption");
   for (int i = 0; i < 4; ++i)
-    choices_[i] = FindPart<ChoiceItem>(root, "Choices/Items/Choice" + std::to_string(i), kPanel);
-  removeBtn_ = FindPart<engine::Button>(root, "Props/RemoveBtn", kPanel);
-  revealBtn_ = FindPart<engine::Button>(root, "Props/RevealBtn", kPanel);
-  adBtn_ = FindPart<engine::Button>(root, "Props/AdBtn", kPanel);
-  adRewardText_ = FindPart<engine::Text>(root, "Props/AdBtn/Cost/N", kPanel);
-  helpBtn_ = FindPart<engine::Button>(root, "Props/HelpBtn", kPanel);
-  flash_ = FindPart<engine::CanvasGroup>(root, "Flash", kPanel);
+    choices_[i] = Part<ChoiceItem>("Choices/Items/Choice" + std::to_string(i));
+  // The choice group, which scales in and out as a whole, holds the choices.
+  choiceGroup_ = choices_[0] ? choices_[0]->node()->parent() : nullptr;
+  removeBtn_ = Part<engine::Button>("Props/RemoveBtn");
+  revealBtn_ = Part<engine::Button>("Props/RevealBtn");
+  adBtn_ = Part<engine::Button>("Props/AdBtn");
+  adRewardText_ = Part<engine::Text>("Props/AdBtn/Cost/N");
+  helpBtn_ = Part<engine::Button>("Props/HelpBtn");
+  flash_ = Part<engine::CanvasGroup>("Flash");
 }
 
 void QuizPanelV_1_1_1::Wire(engine::Button* button, void (QuizPanelV_1_1_1::*handler)()) {

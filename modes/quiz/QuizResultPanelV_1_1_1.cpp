@@ -9,14 +9,11 @@
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
-#include "modes/quiz/PanelParts.h"
 #include "modes/quiz/QuizController.h"
 
 namespace pellumo {
 
 namespace {
-
-constexpr const char* kPanel = "QuizResultPanelV_1_1_1";
 
 bool IsMultiplierPlacement(const BaseEvent& evt) {
   const auto* text = evt.Get<std::string>();
@@ -28,16 +25,15 @@ bool IsMultiplierPlacement(const BaseEvent& evt) {
 void QuizResultPanelV_1_1_1::OnAwake() {
   AppModule::OnAwake();
   isDialog = true;
-  engine::Node* root = node();
-  title_ = FindPart<engine::Text>(root, "baseUI/Ribbon/Title", kPanel);
-  winGroup_ = FindNode(root, "baseUI/Content/WinGroup", kPanel);
-  loseGroup_ = FindNode(root, "baseUI/Content/LoseGroup", kPanel);
-  winRewardText_ = FindPart<engine::Text>(root, "baseUI/Content/WinGroup/RewardText", kPanel);
-  loseRewardText_ = FindPart<engine::Text>(root, "baseUI/Content/LoseGroup/RewardText", kPanel);
-  watchAdText_ = FindPart<engine::Text>(root, "baseUI/Content/WinGroup/WatchAdBtn/Label", kPanel);
-  watchAdBtn_ = FindPart<engine::Button>(root, "baseUI/Content/WinGroup/WatchAdBtn", kPanel);
-  nextBtn_ = FindPart<engine::Button>(root, "baseUI/Content/WinGroup/NextBtn", kPanel);
-  confirmBtn_ = FindPart<engine::Button>(root, "baseUI/Content/LoseGroup/ConfirmBtn", kPanel);
+  title_ = Part<engine::Text>("baseUI/Ribbon/Title");
+  winRewardText_ = Part<engine::Text>("baseUI/Content/WinGroup/RewardText");
+  loseRewardText_ = Part<engine::Text>("baseUI/Content/LoseGroup/RewardText");
+  winGroup_ = winRewardText_ ? winRewardText_->node()->parent() : nullptr;
+  loseGroup_ = loseRewardText_ ? loseRewardText_->node()->parent() : nullptr;
+  watchAdText_ = Part<engine::Text>("baseUI/Content/WinGroup/WatchAdBtn/Label");
+  watchAdBtn_ = Part<engine::Button>("baseUI/Content/WinGroup/WatchAdBtn");
+  nextBtn_ = Part<engine::Button>("baseUI/Content/WinGroup/NextBtn");
+  confirmBtn_ = Part<engine::Button>("baseUI/Content/LoseGroup/ConfirmBtn");
 }
 
 void QuizResultPanelV_1_1_1::OnShow() {

@@ -13,13 +13,10 @@
 #include "engine/tween/Tweening.h"
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
-#include "modes/quiz/PanelParts.h"
 
 namespace pellumo {
 
 namespace {
-
-constexpr const char* kPanel = "RebornPanel";
 
 bool IsRevivePlacement(const BaseEvent& evt) {
   const auto* text = evt.Get<std::string>();
@@ -31,10 +28,10 @@ bool IsRevivePlacement(const BaseEvent& evt) {
 void RebornPanel::OnAwake() {
   AppModule::OnAwake();
   isDialog = true;
-  cdText_ = FindPart<engine::Text>(node(), "baseUI/Content/Countdown/CDText", kPanel);
-  ring_ = FindPart<engine::Image>(node(), "baseUI/Content/Countdown/Ring", kPanel);
-  reviveBtn_ = FindPart<engine::Button>(node(), "baseUI/Content/ReviveBtn", kPanel);
-  closeBtn_ = FindPart<engine::Button>(node(), "baseUI/CloseBtn", kPanel);
+  cdText_ = Part<engine::Text>("baseUI/Content/Countdown/CDText");
+  ring_ = Part<engine::Image>("baseUI/Content/Countdown/Ring");
+  reviveBtn_ = Part<engine::Button>("baseUI/Content/ReviveBtn");
+  closeBtn_ = Part<engine::Button>("baseUI/CloseBtn");
 }
 
 void RebornPanel::OnShow() {

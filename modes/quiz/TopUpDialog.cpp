@@ -5,7 +5,6 @@
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
-#include "modes/quiz/PanelParts.h"
 #include "protocol/HttpManager.h"
 
 namespace pellumo {
@@ -13,12 +12,11 @@ namespace pellumo {
 void TopUpDialog::OnAwake() {
   AppModule::OnAwake();
   isDialog = true;
-  engine::Node* root = node();
-  packText_ = FindPart<engine::Text>(root, "baseUI/Content/PackText", PanelName());
-  watchBtn_ = FindPart<engine::Button>(root, "baseUI/Content/Buttons/WatchBtn", PanelName());
-  buyBtn_ = FindPart<engine::Button>(root, "baseUI/Content/Buttons/BuyBtn", PanelName());
-  buyText_ = FindPart<engine::Text>(root, "baseUI/Content/Buttons/BuyBtn/Label", PanelName());
-  closeBtn_ = FindPart<engine::Button>(root, "baseUI/CloseBtn", PanelName());
+  packText_ = Part<engine::Text>("baseUI/Content/PackText");
+  watchBtn_ = Part<engine::Button>("baseUI/Content/Buttons/WatchBtn");
+  buyBtn_ = Part<engine::Button>("baseUI/Content/Buttons/BuyBtn");
+  buyText_ = Part<engine::Text>("baseUI/Content/Buttons/BuyBtn/Label");
+  closeBtn_ = Part<engine::Button>("baseUI/CloseBtn");
 }
 
 void TopUpDialog::OnShow() {

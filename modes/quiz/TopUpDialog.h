@@ -34,9 +34,6 @@ class TopUpDialog : public AppModule {
   virtual void OnBuyClick() = 0;
   virtual void OnCloseClick() { Hide(); }
 
-  // The panel's name, for errors about its template.
-  virtual const char* PanelName() const = 0;
-
  private:
   engine::Text* packText_ = nullptr;
   engine::Text* buyText_ = nullptr;
