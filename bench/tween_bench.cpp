@@ -93,7 +93,11 @@ class Host : public engine::Component {};
 engine::Routine Waiting(int kind, const bool* flag, int* turns) {
   switch (kind) {
     case 0: co_await engine::WaitForSeconds(1e6f); break;
-    case 1: co_await engine::WaitUntil([flag] { return *flag; }); break;
+    case 1: {
+      auto raised = engine::WaitUntil([flag] { return *flag; });  // named: see engine/routine/README.md
+      co_await raised;
+      break;
+    }
     default:
       for (;;) {
         ++*turns;

@@ -6,6 +6,8 @@
 #include "core/EventDispatcher.h"
 #include "core/Main.h"
 #include "core/ModuleManager.h"
+#include "engine/app/Engine.h"
+#include "engine/resources/Resources.h"
 #include "core/SingletonInstance.h"
 #include "host/AdMananger.h"
 #include "protocol/HttpManager.h"
@@ -155,6 +157,8 @@ void QuizController::EndGame() {
   modules.Hide(ModuleType::QuizPanelV_1_1_1);
   AdMananger::Instance().ShowAd(AdName::PellumoGame_Homepage, AdType::main_card, false, false);
   RemoveListeners();
+  // The game's pictures (question pictures, mostly) go unless something still shows them.
+  engine::Engine::Get().resources().ReleaseUnused();
 }
 
 }  // namespace pellumo

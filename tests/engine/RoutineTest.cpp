@@ -123,11 +123,16 @@ TEST_F(RoutineTest, WaitUntilAndWaitWhileFollowTheirCondition) {
   bool flag = false;
   Log log;
   auto until = [](RoutineTest* t, Log* l, bool* f) -> Routine {
-    co_await engine::WaitUntil([f] { return *f; });
+    // Named wait objects: g++ 12 frees a lambda temporary's captures twice when the temporary
+    // is made inside the co_await expression.
+    auto set = engine::WaitUntil([f] { return *f; });
+    co_await set;
     l->push_back(t->At("until"));
-    co_await engine::WaitWhile([f] { return *f; });
+    auto cleared = engine::WaitWhile([f] { return *f; });
+    co_await cleared;
     l->push_back(t->At("while"));
-    co_await engine::WaitUntil([] { return true; });  // already true: no wait at all
+    auto already = engine::WaitUntil([] { return true; });  // already true: no wait at all
+    co_await already;
     l->push_back(t->At("at once"));
   };
   StartRoutine(NewHost(), until(this, &log, &flag));
