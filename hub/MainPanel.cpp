@@ -166,6 +166,12 @@ void MainPanel::OnHide() {
   HideHomeCard();
 }
 
+void MainPanel::OnUpdate() {
+  AppModule::OnUpdate();
+  // Coming back to the game: the cool-down ran on while the game was away.
+  if (!isHide && engine::Engine::Get().input().focusGained()) RefreshBannerCountdown();
+}
+
 void MainPanel::DrawPlayerCount() {
   const wire::AdBannerConfig* ad = HttpManager::Instance().AdBannerConfig();
   if (!ad) return;

@@ -51,6 +51,7 @@ class MainPanel : public AppModule {
   void OnAwake() override;
   void OnShow() override;
   void OnHide() override;
+  void OnUpdate() override;
 
  private:
   void WireControls(bool on);

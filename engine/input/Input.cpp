@@ -15,6 +15,7 @@ void Input::BeginFrame(std::vector<InputEvent> events) {
   down_.clear();
   up_.clear();
   typed_.clear();
+  focusGained_ = false;
   // Touches lifted last frame go; the rest start this frame standing still.
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                 [](const Touch& t) { return t.phase == TouchPhase::kEnded; }),
@@ -38,6 +39,9 @@ void Input::BeginFrame(std::vector<InputEvent> events) {
         break;
       case InputEvent::Type::kQuit:
         quit_ = true;
+        break;
+      case InputEvent::Type::kFocusGained:
+        focusGained_ = true;
         break;
       case InputEvent::Type::kPointerDown: {
         pointerPosition_ = e.position;

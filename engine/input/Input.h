@@ -48,6 +48,8 @@ class Input {
   // UTF-8 text typed this frame.
   const std::string& typedText() const { return typed_; }
   bool quitRequested() const { return quit_; }
+  // The window came back to the front this frame.
+  bool focusGained() const { return focusGained_; }
 
   // Pointers down this frame, in the order they went down; one lifted this frame is still
   // listed with phase kEnded, and gone the frame after.
@@ -66,6 +68,7 @@ class Input {
   std::set<Key> down_, held_, up_;
   std::string typed_;
   bool quit_ = false;
+  bool focusGained_ = false;
   std::vector<Touch> touches_;
   Vec2 pointerPosition_;
   Acceleration acceleration_;

@@ -42,6 +42,7 @@ struct InputEvent {
     kTextInput,
     kAcceleration,
     kQuit,
+    kFocusGained,  // the window (the app, on a phone) came back to the front
   };
   Type type = Type::kPointerMove;
   // Mouse: 0. Touches: 1 + the finger's index as the platform reports it. The desktop stand-ins

@@ -118,6 +118,10 @@ class SdlPlatform final : public Platform {
         case SDL_QUIT:
           ev.type = InputEvent::Type::kQuit;
           break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED) continue;
+          ev.type = InputEvent::Type::kFocusGained;
+          break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           if (e.button.which == SDL_TOUCH_MOUSEID) continue;  // touches arrive as finger events

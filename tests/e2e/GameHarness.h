@@ -87,6 +87,7 @@ class GameHarness : public ::testing::Test {
   void PinClock(int year, unsigned month, unsigned day, int hour = 12) {
     using namespace std::chrono;
     auto date = sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
+    engine::WallClock::Default().Reset();  // also forgets earlier Advance()s
     engine::WallClock::Default().Pin(date + hours{hour});
   }
 

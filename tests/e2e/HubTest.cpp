@@ -67,7 +67,15 @@ TEST_F(Hub, TheFreeCoinsCoolDownSurvivesARestart) {
   driver_->RunSeconds(2.0f);
   EXPECT_EQ(HttpManager::Instance().ConfigData()->coin, coinsAfter);
 
-  // Two minutes later the game starts again: about three minutes remain.
+  // The game goes to the background for a minute and comes back: the countdown catches up.
+  Advance(std::chrono::seconds(60));
+  engine::InputEvent focus;
+  focus.type = engine::InputEvent::Type::kFocusGained;
+  app_->engine().InjectEvent(focus);
+  driver_->RunFrames(1);
+  EXPECT_NEAR(static_cast<double>(Panel()->bannerRewardCdTime), 300.0 - 60.0 - 2.0, 2.0);
+
+  // Two minutes after the reward the game starts again: about three minutes remain.
   PinClock(2026, 5, 4, 10);
   Advance(std::chrono::seconds(120));
   OpenHub();
