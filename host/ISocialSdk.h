@@ -36,7 +36,7 @@ class ISocialSdk {
   virtual ~ISocialSdk() = default;
 
   virtual bool IsInitialized() const = 0;
-  virtual void Init(InitDelegate onInitComplete, HideDelegate onHideUnity) = 0;
+  virtual void Init(InitDelegate onInitComplete, HideDelegate onHideGame) = 0;
   virtual void ActivateApp() = 0;
   virtual bool IsLoggedIn() const = 0;
   virtual void LogInWithReadPermissions(const std::vector<std::string>& permissions,

@@ -14,7 +14,7 @@ void SocialSdk::InitSDK() {
     sdk_->ActivateApp();
     return;
   }
-  sdk_->Init([this] { OnInitComplete(); }, [](bool isGameShown) { OnHideUnity(isGameShown); });
+  sdk_->Init([this] { OnInitComplete(); }, [](bool isGameShown) { OnHideGame(isGameShown); });
 }
 
 void SocialSdk::OnInitComplete() {
@@ -25,7 +25,7 @@ void SocialSdk::OnInitComplete() {
   ModuleManager::Instance().Show(ModuleType::AlertPanel, std::string(kInitFailedAlert));
 }
 
-void SocialSdk::OnHideUnity(bool isGameShown) {
+void SocialSdk::OnHideGame(bool isGameShown) {
   if (engine::Engine* engine = engine::Engine::TryGet()) engine->time().timeScale = isGameShown ? 1.0f : 0.0f;
 }
 

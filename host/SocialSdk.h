@@ -31,7 +31,7 @@ class SocialSdk {
 
  private:
   void OnInitComplete();
-  static void OnHideUnity(bool isGameShown);
+  static void OnHideGame(bool isGameShown);
 
   ISocialSdk* sdk_ = nullptr;
 };

@@ -71,9 +71,9 @@ void DesktopSocialSdk::ScriptLogin(LoginOutcome outcome, Identity identity, std:
 
 void DesktopSocialSdk::ScriptShare(bool shared) { scriptedShares_.push_back(shared); }
 
-void DesktopSocialSdk::Init(InitDelegate onInitComplete, HideDelegate onHideUnity) {
+void DesktopSocialSdk::Init(InitDelegate onInitComplete, HideDelegate onHideGame) {
   onInitComplete_ = std::move(onInitComplete);
-  onHideUnity_ = std::move(onHideUnity);
+  onHideGame_ = std::move(onHideGame);
   if (initialized_) {
     Post([this] {
       if (onInitComplete_) onInitComplete_();
@@ -243,7 +243,7 @@ bool DesktopSocialSdk::OpenDialog(const char* templatePath) {
   }
   dialog_ = opened.value();
   Post([this] {
-    if (onHideUnity_) onHideUnity_(false);
+    if (onHideGame_) onHideGame_(false);
   });
   return true;
 }
@@ -254,7 +254,7 @@ void DesktopSocialSdk::CloseDialog() {
   node->Destroy();
   dialog_.Reset();
   Post([this] {
-    if (onHideUnity_) onHideUnity_(true);
+    if (onHideGame_) onHideGame_(true);
   });
 }
 

@@ -54,7 +54,7 @@ class DesktopSocialSdk final : public engine::EngineSystem, public ISocialSdk {
 
   // ---- ISocialSdk ----
   bool IsInitialized() const override { return initialized_; }
-  void Init(InitDelegate onInitComplete, HideDelegate onHideUnity) override;
+  void Init(InitDelegate onInitComplete, HideDelegate onHideGame) override;
   void ActivateApp() override { ++activations_; }
   bool IsLoggedIn() const override { return identity_.has_value(); }
   void LogInWithReadPermissions(const std::vector<std::string>& permissions,
@@ -92,7 +92,7 @@ class DesktopSocialSdk final : public engine::EngineSystem, public ISocialSdk {
   engine::FrameLoop::HookId hook_ = 0;
   std::vector<std::function<void()>> outbox_;
   InitDelegate onInitComplete_;
-  HideDelegate onHideUnity_;
+  HideDelegate onHideGame_;
   bool initializing_ = false;
   float initElapsed_ = 0;
   bool initialized_ = false;

@@ -192,7 +192,7 @@ TEST_F(AdManangerTest, EveryFormatIsGatedByItsSwitches) {
       }
     }
   }
-  // The spec's examples: a result card with cards off does nothing; the home card shows anyway;
+  // The worked cases: a result card with cards off does nothing; the home card shows anyway;
   // the exit interstitial needs its own switch.
   config_ = {};
   config_.isOpenCardAd = 0;
