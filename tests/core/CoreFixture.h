@@ -17,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/WallClock.h"
 #include "engine/template/Templates.h"
+#include "tests/support/TestEngine.h"
 
 namespace coretest {
 
@@ -36,11 +37,7 @@ class CoreFixture : public ::testing::Test {
     std::filesystem::remove_all(dataDir_);
     pellumo::PlatformServices::options() = {};
     pellumo::PlatformServices::options().dataDir = dataDir_;
-    engine::Engine::Options o;
-    o.headless = true;
-    o.resourceRoots = {PELLUMO_TEST_DATA};
-    for (auto& r : engine::Resources::DefaultRoots()) o.resourceRoots.push_back(r);
-    auto made = engine::Engine::Create(o);
+    auto made = testsupport::MakeHeadlessEngine(PELLUMO_TEST_DATA);
     ASSERT_TRUE(made) << made.error().message;
     engine_ = std::move(made).value();
     pellumo::RegisterCoreComponents();

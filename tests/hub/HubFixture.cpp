@@ -1,5 +1,8 @@
 #include "HubFixture.h"
 
+#include "tests/support/TestEngine.h"
+#include "tests/support/TestServer.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -70,15 +73,8 @@ void HubFixture::TearDown() {
 
 void HubFixture::StartServer(const Json& overrides) {
   server_.reset();
-  Json rules = {{"server", {{"rate_limit_per_second", 0}}}};
-  rules.merge_patch(overrides);
-  const auto file = root_ / "rules.json";
-  std::ofstream(file) << rules.dump();
-  pellumo::server::EmbeddedServer::Options o;
-  o.data_dir = serverDir_.string();
-  o.config_path = file.string();
   std::string error;
-  server_ = pellumo::server::EmbeddedServer::Start(o, &error);
+  server_ = testsupport::StartTestServer(serverDir_, root_ / "rules.json", overrides, &error);
   ASSERT_TRUE(server_) << error;
   auto keys = pellumo::wire::ReadKeyFile(server_->key_file());
   ASSERT_TRUE(keys.ok) << keys.error;
@@ -92,11 +88,7 @@ bool HubFixture::Launch() {
   pellumo::Main::hooks().showFirstScreen = [] {};
   pellumo::PlatformServices::options() = {};
   pellumo::PlatformServices::options().dataDir = clientDir_;
-  engine::Engine::Options o;
-  o.headless = true;
-  o.resourceRoots = {PELLUMO_TEST_DATA};
-  for (auto& r : engine::Resources::DefaultRoots()) o.resourceRoots.push_back(r);
-  auto made = engine::Engine::Create(o);
+  auto made = testsupport::MakeHeadlessEngine(PELLUMO_TEST_DATA);
   EXPECT_TRUE(made) << made.error().message;
   if (!made) return false;
   engine_ = std::move(made).value();

@@ -1,5 +1,7 @@
 #include "QuizClientFixture.h"
 
+#include "tests/support/TestServer.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,16 +67,8 @@ void QuizClientFixture::Boot(const Json& overrides, const std::filesystem::path&
   pellumo::ResetSingletons();
   server_.reset();
   // The server: the shipped rules without the request rate limit, plus the test's changes.
-  Json rules = {{"server", {{"rate_limit_per_second", 0}}}};
-  rules.merge_patch(overrides);
-  const auto rulesFile = dir_ / "rules.json";
-  std::ofstream(rulesFile) << rules.dump();
-  pellumo::server::EmbeddedServer::Options so;
-  so.data_dir = dir_.string();
-  so.config_path = rulesFile.string();
-  so.questions_path = questions.string();
   std::string error;
-  server_ = pellumo::server::EmbeddedServer::Start(so, &error);
+  server_ = testsupport::StartTestServer(dir_, dir_ / "rules.json", overrides, &error, questions.string());
   ASSERT_TRUE(server_) << error;
 
   // Short ads that end by themselves, as a viewer who watches them through would.

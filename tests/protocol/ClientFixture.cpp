@@ -1,5 +1,8 @@
 #include "ClientFixture.h"
 
+#include "tests/support/TestEngine.h"
+#include "tests/support/TestServer.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -94,15 +97,8 @@ void ClientFixture::TearDown() {
 void ClientFixture::StartServer(const Json& overrides) {
   proxy_.reset();
   server_.reset();
-  Json config = {{"server", {{"rate_limit_per_second", 0}}}};
-  config.merge_patch(overrides);
-  const auto configFile = root_ / "config.json";
-  std::ofstream(configFile) << config.dump();
-  pellumo::server::EmbeddedServer::Options o;
-  o.data_dir = serverDir_.string();
-  o.config_path = configFile.string();
   std::string error;
-  server_ = pellumo::server::EmbeddedServer::Start(o, &error);
+  server_ = testsupport::StartTestServer(serverDir_, root_ / "config.json", overrides, &error);
   ASSERT_TRUE(server_) << error;
   auto read = pw::ReadKeyFile(server_->key_file());
   ASSERT_TRUE(read.ok) << read.error;
@@ -118,11 +114,7 @@ void ClientFixture::Launch() {
   pellumo::Main::hooks().showFirstScreen = [] {};
   pellumo::PlatformServices::options() = {};
   pellumo::PlatformServices::options().dataDir = clientDir_;
-  engine::Engine::Options o;
-  o.headless = true;
-  o.resourceRoots = {PELLUMO_TEST_DATA};
-  for (auto& r : engine::Resources::DefaultRoots()) o.resourceRoots.push_back(r);
-  auto made = engine::Engine::Create(o);
+  auto made = testsupport::MakeHeadlessEngine(PELLUMO_TEST_DATA);
   ASSERT_TRUE(made) << made.error().message;
   engine_ = std::move(made).value();
   pellumo::RegisterCoreComponents();
