@@ -12,6 +12,19 @@
 
 namespace engine {
 
+void ReadTextAlign(FieldReader& reader, std::string_view key, TextAlign& out) {
+  reader.ReadEnum(key, out,
+                  {{"upper-left", TextAlign::kUpperLeft},
+                   {"upper-center", TextAlign::kUpperCenter},
+                   {"upper-right", TextAlign::kUpperRight},
+                   {"middle-left", TextAlign::kMiddleLeft},
+                   {"middle-center", TextAlign::kMiddleCenter},
+                   {"middle-right", TextAlign::kMiddleRight},
+                   {"lower-left", TextAlign::kLowerLeft},
+                   {"lower-center", TextAlign::kLowerCenter},
+                   {"lower-right", TextAlign::kLowerRight}});
+}
+
 namespace {
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
 }
@@ -74,16 +87,7 @@ void Text::Deserialize(FieldReader& reader) {
   reader.Read("richText", richText_);
   reader.Read("shadowColor", shadowColor_);
   reader.Read("shadowOffset", shadowOffset_);
-  reader.ReadEnum("alignment", alignment_,
-                  {{"upper-left", TextAlign::kUpperLeft},
-                   {"upper-center", TextAlign::kUpperCenter},
-                   {"upper-right", TextAlign::kUpperRight},
-                   {"middle-left", TextAlign::kMiddleLeft},
-                   {"middle-center", TextAlign::kMiddleCenter},
-                   {"middle-right", TextAlign::kMiddleRight},
-                   {"lower-left", TextAlign::kLowerLeft},
-                   {"lower-center", TextAlign::kLowerCenter},
-                   {"lower-right", TextAlign::kLowerRight}});
+  ReadTextAlign(reader, "alignment", alignment_);
   Changed();
 }
 

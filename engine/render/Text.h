@@ -10,6 +10,10 @@
 
 namespace engine {
 
+class FieldReader;
+// Reads an alignment named in a template ("upper-left" ... "middle-center" ... "lower-right").
+void ReadTextAlign(FieldReader& reader, std::string_view key, TextAlign& out);
+
 class Font;
 
 // A text in the node's rectangle: TrueType font by resource name, size in canvas units, colour,

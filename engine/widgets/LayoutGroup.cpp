@@ -156,16 +156,7 @@ void LayoutGroup::Deserialize(FieldReader& reader) {
     if (p.size() == 4) padding = {p[0], p[1], p[2], p[3]};
     else reader.Fail("padding", "expected [left, right, top, bottom]");
   }
-  reader.ReadEnum("childAlignment", childAlignment,
-                  {{"upper-left", TextAlign::kUpperLeft},
-                   {"upper-center", TextAlign::kUpperCenter},
-                   {"upper-right", TextAlign::kUpperRight},
-                   {"middle-left", TextAlign::kMiddleLeft},
-                   {"middle-center", TextAlign::kMiddleCenter},
-                   {"middle-right", TextAlign::kMiddleRight},
-                   {"lower-left", TextAlign::kLowerLeft},
-                   {"lower-center", TextAlign::kLowerCenter},
-                   {"lower-right", TextAlign::kLowerRight}});
+  ReadTextAlign(reader, "childAlignment", childAlignment);
   reader.Read("controlChildWidth", controlChildWidth);
   reader.Read("controlChildHeight", controlChildHeight);
   reader.Read("forceExpandWidth", forceExpandWidth);
