@@ -5,8 +5,10 @@
 #include "engine/net/EnginePacket.h"
 #include "engine/net/SocketIoUpgrade.h"
 #include "engine/net/SocketPacket.h"
+#include "engine/net/detail/EventRate.h"
 #include "engine/net/detail/Frames.h"
 #include "engine/net/detail/HttpText.h"
+#include "engine/net/detail/SendQueue.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -19,7 +21,6 @@
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -73,7 +74,6 @@ struct HttpReader {
 // Long-polling payloads: packets joined by the record separator, binary ones as "b" + base64.
 constexpr char kRecordSeparator = '\x1e';
 using detail::Base64Decode;
-using detail::Base64Encode;
 using detail::QueryValue;
 using detail::SplitTarget;
 
@@ -452,11 +452,11 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     server_.Unregister(this, sid_);
     if (polling_) {
       // The waiting poll (if any) carries the close packet; later requests find no session.
-      if (!graceful) ClearOutbox();
+      if (!graceful) outbox_.Clear();
       upgrading_ = false;
-      outbox_.push_back({std::make_shared<const std::string>(EncodeEngineText(EnginePacketType::CLOSE)), false});
+      outbox_.Push({std::make_shared<const std::string>(EncodeEngineText(EnginePacketType::CLOSE)), false});
       Flush();
-      ClearOutbox();
+      outbox_.Clear();
       if (plain_) CloseSocket();
       return;
     }
@@ -476,8 +476,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
         connectTimer_(strand_),
         raw_(raw),
         sid_(detail::RandomId()),
-        eventTokens_(std::max(1.0, server.options_.maxEventsPerSecond)),
-        eventTokensAt_(std::chrono::steady_clock::now()) {}
+        eventRate_(server.options_.maxEventsPerSecond) {}
 
   void ReadProbe() {
     plain_->async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
@@ -509,19 +508,8 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
 
   // Answers the waiting poll with everything queued.
   void Flush() {
-    if (!pendingGet_ || outbox_.empty() || upgrading_) return;
-    std::string body;
-    for (const auto& f : outbox_) {
-      if (!body.empty()) body.push_back(kRecordSeparator);
-      if (f.binary) {
-        body.push_back('b');
-        body += Base64Encode(*f.data);
-      } else {
-        body += *f.data;
-      }
-    }
-    ClearOutbox();
-    std::exchange(pendingGet_, nullptr)(http::status::ok, std::move(body));
+    if (!pendingGet_ || outbox_.Empty() || upgrading_) return;
+    std::exchange(pendingGet_, nullptr)(http::status::ok, outbox_.TakePayload());
   }
 
   void AnswerPollWithNoop() {
@@ -632,7 +620,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     auto packet = DecodeSocketPacket(data);
     if (!packet) return Close("parse error", false);
     const bool event = packet->type == SocketPacketType::EVENT || packet->type == SocketPacketType::BINARY_EVENT;
-    if (event && !TakeEventToken()) return Close("event rate exceeded", false);
+    if (event && !eventRate_.Take()) return Close("event rate exceeded", false);
     if (packet->type == SocketPacketType::BINARY_EVENT || packet->type == SocketPacketType::BINARY_ACK) {
       binaryPacket_ = std::move(packet);
       binaryBuffers_.clear();
@@ -683,16 +671,14 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   }
 
   void Queue(detail::OutFrame frame) {
-    if (overflowed_) return;
-    queuedBytes_ += frame.data->size();
-    outbox_.push_back(std::move(frame));
+    if (!overflowed_) outbox_.Push(std::move(frame));
   }
 
   // Starts writing, or closes the session when the queue has grown past its limit. The close
   // runs from a handler of its own: Send may be called under a namespace's lock, which closing
   // takes as well. Frames of a write in progress stay queued until that write ends.
   void AfterQueue() {
-    if (queuedBytes_ > server_.options_.maxSendQueueBytes) {
+    if (outbox_.Bytes() > server_.options_.maxSendQueueBytes) {
       if (overflowed_) return;
       overflowed_ = true;
       asio::post(strand_, [self = shared_from_this()] { self->Close("send queue full", false); });
@@ -701,42 +687,23 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     if (!writing_) WriteNext();
   }
 
-  void ClearOutbox() {
-    outbox_.clear();
-    queuedBytes_ = 0;
-  }
-
-  // Takes one of the session's event tokens; they refill at maxEventsPerSecond up to as many.
-  bool TakeEventToken() {
-    const double rate = server_.options_.maxEventsPerSecond;
-    if (rate <= 0) return true;
-    const auto now = std::chrono::steady_clock::now();
-    const std::chrono::duration<double> elapsed = now - eventTokensAt_;
-    eventTokensAt_ = now;
-    eventTokens_ = std::min(std::max(1.0, rate), eventTokens_ + elapsed.count() * rate);
-    if (eventTokens_ < 1) return false;
-    eventTokens_ -= 1;
-    return true;
-  }
-
   void WriteNext() {
     if (polling_) return Flush();
-    if (outbox_.empty()) {
+    if (outbox_.Empty()) {
       writing_ = false;
       if (closeAfterSend_) SendCloseFrame();
       return;
     }
     writing_ = true;
     With([&](auto& ws) {
-      ws.text(!outbox_.front().binary);
-      ws.async_write(asio::buffer(*outbox_.front().data), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+      ws.text(!outbox_.Front().binary);
+      ws.async_write(asio::buffer(*outbox_.Front().data), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
         if (ec || (self->closed_ && !self->closeAfterSend_)) {
-          self->ClearOutbox();
+          self->outbox_.Clear();
           self->writing_ = false;
           return self->Close("transport error", false);
         }
-        self->queuedBytes_ -= self->outbox_.front().data->size();
-        self->outbox_.pop_front();
+        self->outbox_.PopFront();
         self->WriteNext();
       });
     });
@@ -775,11 +742,9 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   const bool raw_;
   const std::string sid_;
   beast::flat_buffer buffer_;
-  std::deque<detail::OutFrame> outbox_;
-  std::size_t queuedBytes_ = 0;  // of the frames in outbox_
-  bool overflowed_ = false;      // past maxSendQueueBytes: closing, nothing more is queued
-  double eventTokens_;
-  std::chrono::steady_clock::time_point eventTokensAt_;
+  detail::SendQueue outbox_;  // a write in progress keeps its frame at the front until it ends
+  bool overflowed_ = false;   // past maxSendQueueBytes: closing, nothing more is queued
+  detail::EventRate eventRate_;
   bool writing_ = false;
   bool open_ = false;
   bool closed_ = false;

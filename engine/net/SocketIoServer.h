@@ -7,8 +7,8 @@
 //    path, when set) and answers anything else with 404;
 //  - HandOffUpgrade() (SocketIoUpgrade.h): an existing HTTP server passes over an accepted
 //    connection whose upgrade request it has already read, so both share one port.
-// Transports: WebSocket, and HTTP long-polling with the upgrade to WebSocket (a TLS listener
-// offers long-polling without the upgrade).
+// Transports: WebSocket, and HTTP long-polling with the upgrade to WebSocket (long-polling on a
+// TLS connection is offered no upgrade).
 
 #include "engine/net/Namespace.h"
 #include "engine/net/ServerSocket.h"
