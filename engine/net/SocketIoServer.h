@@ -6,7 +6,8 @@
 //  - Listen(): a standalone listener that serves the Socket.IO path (and the plain Engine.IO
 //    path, when set) and answers anything else with 404;
 //  - HandOffUpgrade() (SocketIoUpgrade.h): an existing HTTP server passes over an accepted
-//    connection whose upgrade request it has already read, so both share one port.
+//    connection (plain, or TLS it terminated itself) whose request it has already read, so both
+//    share one port.
 // Transports: WebSocket, and HTTP long-polling with the upgrade to WebSocket (long-polling on a
 // TLS connection is offered no upgrade).
 

@@ -50,8 +50,9 @@ struct SocketPacketLimits {
 std::optional<Json> ParsePeerJson(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 // Decodes the text part of a packet. On failure returns nothing and, when `error` is given, says
-// why ("invalid payload", "nesting too deep", "unknown packet type", ...). A valid event has a non-empty argument array
-// whose first element is a string (not one of the reserved names) or a number.
+// why ("invalid payload", "nesting too deep", "unknown packet type", ...). A valid event has a
+// non-empty argument array whose first element is a string (not one of the reserved names) or a
+// number.
 std::optional<SocketPacket> DecodeSocketPacket(std::string_view text, std::string* error = nullptr,
                                                const SocketPacketLimits& limits = {});
 
