@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cctype>
 #include <cstdint>
+#include <iomanip>
+#include <iostream>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -16,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -110,6 +116,17 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
+// The value of a choice that is a plain number ("12", "-273", "3,600", "2.5"), if it is one.
+std::optional<double> plainNumber(const std::string& text) {
+  static const std::regex kNumber("-?[0-9]{1,3}(,[0-9]{3})*(\\.[0-9]+)?|-?[0-9]+(\\.[0-9]+)?");
+  if (!std::regex_match(text, kNumber)) return std::nullopt;
+  std::string digits;
+  for (const char c : text) {
+    if (c != ',') digits += c;
+  }
+  return std::stod(digits);
+}
+
 // Checks one question record against the schema the server loader reads. `pictures` is the set
 // of picture names from the table; `usedPictures` collects the ones this question shows.
 void checkQuestion(const Json& q, const std::set<std::string>& pictures,
@@ -166,8 +183,9 @@ void checkQuestion(const Json& q, const std::set<std::string>& pictures,
                          "\"");
     } else if (q["type"] == 2 && pictures.count(image) == 0) {
       problems.push_back(where + ": picture \"" + image + "\" is not in topic_images.tsv");
-    } else if (q["type"] == 2) {
-      usedPictures.insert(image);
+    } else if (q["type"] == 2 && !usedPictures.insert(image).second) {
+      // One picture, one question: a second question on the same picture gives its answer away.
+      problems.push_back(where + ": picture \"" + image + "\" is already shown by another question");
     }
   }
   const Json& choices = q["choices"];
@@ -187,6 +205,16 @@ void checkQuestion(const Json& q, const std::set<std::string>& pictures,
     if (++seen[lowerAscii(text)] == 2) {
       problems.push_back(where + ": choice \"" + text + "\" appears twice (ignoring case)");
     }
+  }
+  std::vector<double> numbers;
+  for (const Json& c : choices) {
+    if (!c.is_string()) return;
+    const auto value = plainNumber(c.get<std::string>());
+    if (!value) return;
+    numbers.push_back(*value);
+  }
+  if (!std::is_sorted(numbers.begin(), numbers.end())) {
+    problems.push_back(where + ": number choices must be in ascending order");
   }
 }
 
@@ -211,6 +239,206 @@ Problems checkBank(const Json& bank, const std::set<std::string>& pictures,
   return problems;
 }
 
+// --- Near-duplicate questions ---------------------------------------------------------------
+// Two questions are near-duplicates when a player would meet the same question twice: the same
+// thing asked in other words, or the same answer asked for in nearly the same words. Questions
+// that share a template ("What is the capital of France?", "... of Japan?") are different: the
+// words they differ in are the rare, telling ones.
+//
+// A text is normalised into a set of content words: lower-case, accents dropped, punctuation
+// split, a light plural stem ("planets" -> "planet", "countries" -> "country"), a few spelling
+// and word-form variants merged ("colour"/"color", "biggest"/"largest", "wrote"/"author"), and
+// the words that only frame a question dropped ("which", "is", "known as", "called"...). Each
+// word weighs its rarity across the bank, log(1 + N / questions using it), and the similarity
+// of two questions is the weighted Jaccard index of their word sets: the weight they share over
+// the weight either has. Flagged are pairs that
+//   - have the same set of content words (a copy, a reordering, or a contradiction); or
+//   - agree on the right answer (the same words, or one's words inside the other's: "Pacific"
+//     and "Pacific Ocean") with a similarity of at least kSameAnswer.
+// Two picture questions showing different pictures are never duplicates: the picture is what
+// they ask about ("Which country's flag is this?").
+
+constexpr double kSameAnswer = 0.5;
+
+// Lower-case ASCII letter for a Latin-1 or Latin Extended-A code point, or 0 for none.
+char foldLatin(std::uint32_t cp) {
+  static const char kLatin1[] =  // U+00C0..U+00FF; ' ' for the signs among them
+      "aaaaaaaceeeeiiiidnooooo ouuuuytsaaaaaaaceeeeiiiidnooooo ouuuuyty";
+  static const char kExtendedA[] =  // U+0100..U+017F
+      "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiiijjkkkllllllllllnnnnnnnnnoooooo"
+      "oorrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
+  if (cp >= 0xC0 && cp <= 0xFF) return kLatin1[cp - 0xC0] == ' ' ? 0 : kLatin1[cp - 0xC0];
+  if (cp >= 0x100 && cp <= 0x17F) return kExtendedA[cp - 0x100];
+  return 0;
+}
+
+// The content words of a text, as described above (in order, repeats kept).
+std::vector<std::string> contentWords(std::string_view text) {
+  static const std::set<std::string, std::less<>> kFrameWords = {
+      "a", "about", "all", "also", "am", "an", "and", "any", "are", "as", "at", "be", "been",
+      "by", "call", "called", "can", "could", "did", "do", "does", "each", "famous",
+      "famously", "for", "from", "had", "has", "have", "he", "her", "his", "how", "i", "if",
+      "in", "into", "is", "it", "its", "just", "kind", "known", "like", "many", "may", "me",
+      "might", "much", "must", "my", "name", "named", "of", "often", "on", "onto", "or",
+      "our", "s", "she", "should", "so", "some", "sort", "such", "than", "that", "the", "their",
+      "them", "then", "there", "these", "they", "this", "those", "to", "type", "us", "usually",
+      "very", "was", "we", "were", "what", "when", "where", "which", "who", "whom", "whose",
+      "why", "will", "with", "would", "you", "your"};
+  static const std::map<std::string, std::string, std::less<>> kVariants = {
+      {"author", "write"},     {"big", "large"},        {"bigger", "larger"},
+      {"biggest", "largest"},  {"built", "build"},      {"builder", "build"},
+      {"centre", "center"},    {"colour", "color"},     {"composed", "compose"},
+      {"composer", "compose"}, {"discovered", "discover"}, {"grey", "gray"},
+      {"highest", "tallest"},  {"invented", "invent"},  {"inventor", "invent"},
+      {"metre", "meter"},      {"nearest", "closest"},
+      {"painted", "paint"},    {"painter", "paint"},    {"quickest", "fastest"},
+      {"tiniest", "smallest"}, {"writer", "write"},     {"written", "write"},
+      {"wrote", "write"}};
+  std::vector<std::string> words;
+  std::string word;
+  const auto finish = [&] {
+    if (word.empty() || kFrameWords.count(word) != 0) {
+      word.clear();
+      return;
+    }
+    if (word.size() > 4 && word.compare(word.size() - 3, 3, "ies") == 0) {
+      word.replace(word.size() - 3, 3, "y");
+    } else if (word.size() > 3 && word.back() == 's' && word[word.size() - 2] != 's' &&
+               word[word.size() - 2] != 'u' && word[word.size() - 2] != 'i') {
+      word.pop_back();
+    }
+    if (const auto v = kVariants.find(word); v != kVariants.end()) word = v->second;
+    if (kFrameWords.count(word) == 0) words.push_back(word);
+    word.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::uint32_t cp = lead;
+    std::size_t length = 1;
+    if (lead >= 0xF0) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+      cp = lead & 0x1F;
+    }
+    if (length == 2 && i + 1 < text.size()) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+    }
+    i += length;
+    char c = 0;
+    if (cp < 0x80) {
+      c = static_cast<char>(std::tolower(static_cast<int>(cp)));
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = 0;
+    } else {
+      c = foldLatin(cp);
+    }
+    if (c) {
+      word += c;
+    } else {
+      finish();
+    }
+  }
+  finish();
+  return words;
+}
+
+struct Comparable {
+  long long id = 0;
+  std::string image;                 // empty for a text question
+  std::vector<std::string> words;    // distinct content words of the question
+  std::vector<std::string> answer;   // the right choice's distinct content words, sorted
+};
+
+// Whether two normalised answers name the same thing: equal, or one inside the other.
+bool answersAgree(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.empty() || b.empty()) return false;
+  return std::includes(a.begin(), a.end(), b.begin(), b.end()) ||
+         std::includes(b.begin(), b.end(), a.begin(), a.end());
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
+  return text;
+}
+
+// Pairs of questions a player would see as the same question, one line each.
+Problems findNearDuplicates(const Json& bank) {
+  std::vector<Comparable> items;
+  for (const Json& q : bank) {
+    if (!q.is_object() || !q.contains("desc") || !q["desc"].is_string() ||
+        !q.contains("choices") || !q["choices"].is_array() || !q.contains("answer") ||
+        !q["answer"].is_number_integer()) {
+      continue;  // the schema check reports it
+    }
+    const auto answer = q["answer"].get<long long>();
+    if (answer < 0 || answer >= static_cast<long long>(q["choices"].size()) ||
+        !q["choices"][answer].is_string()) {
+      continue;
+    }
+    Comparable c;
+    c.id = q.contains("id") && q["id"].is_number_integer() ? q["id"].get<long long>() : 0;
+    if (q.contains("type") && q["type"] == 2 && q.contains("image") && q["image"].is_string()) {
+      c.image = q["image"].get<std::string>();
+    }
+    c.words = contentWords(q["desc"].get<std::string>());
+    std::sort(c.words.begin(), c.words.end());
+    c.words.erase(std::unique(c.words.begin(), c.words.end()), c.words.end());
+    c.answer = contentWords(q["choices"][answer].get<std::string>());
+    std::sort(c.answer.begin(), c.answer.end());
+    c.answer.erase(std::unique(c.answer.begin(), c.answer.end()), c.answer.end());
+    if (!c.words.empty()) items.push_back(std::move(c));
+  }
+  // Word weights and, per word, the questions using it: only questions sharing a word can match.
+  std::unordered_map<std::string, std::vector<std::size_t>> users;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    for (const auto& w : items[i].words) users[w].push_back(i);
+  }
+  const auto weight = [&](const std::string& w) {
+    return std::log(1.0 + static_cast<double>(items.size()) / static_cast<double>(users[w].size()));
+  };
+  std::vector<double> total(items.size(), 0.0);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    for (const auto& w : items[i].words) total[i] += weight(w);
+  }
+  Problems problems;
+  std::vector<double> shared(items.size(), 0.0);
+  std::vector<std::size_t> touched;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    touched.clear();
+    for (const auto& w : items[i].words) {
+      const double wt = weight(w);
+      for (const std::size_t j : users[w]) {
+        if (j <= i) continue;
+        if (shared[j] == 0.0) touched.push_back(j);
+        shared[j] += wt;
+      }
+    }
+    for (const std::size_t j : touched) {
+      const Comparable& a = items[i];
+      const Comparable& b = items[j];
+      const double similarity = shared[j] / (total[i] + total[j] - shared[j]);
+      shared[j] = 0.0;
+      if (!a.image.empty() && !b.image.empty() && a.image != b.image) continue;
+      const bool sameWords = a.words == b.words;
+      const bool sameAnswer = answersAgree(a.answer, b.answer);
+      if (sameWords || (sameAnswer && similarity >= kSameAnswer)) {
+        std::ostringstream line;
+        line << "questions " << a.id << " and " << b.id << " are near-duplicates ("
+             << (sameWords ? "the same words" : "similarity ") << std::fixed
+             << std::setprecision(2);
+        if (!sameWords) line << similarity;
+        if (sameAnswer) line << ", answers \"" << joined(a.answer) << "\" and \"" << joined(b.answer) << "\"";
+        line << ")";
+        problems.push_back(line.str());
+      }
+    }
+  }
+  return problems;
+}
+
 // One row of topic_images.tsv: `name<TAB>codepoints<TAB>what it shows`.
 struct PictureRow {
   std::string name;
@@ -227,6 +455,7 @@ std::vector<PictureRow> parsePictureTable(const std::string& text, Problems& pro
   constexpr std::uint32_t kRegionalA = 0x1F1E6;
   std::vector<PictureRow> rows;
   std::set<std::string> names;
+  std::map<std::vector<std::uint32_t>, std::string> sequences;  // without FE0F -> first row
   std::istringstream in(text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -276,6 +505,16 @@ std::vector<PictureRow> parsePictureTable(const std::string& text, Problems& pro
     } else if (row.codepoints.front() == 0xFE0F || row.codepoints.front() == 0x200D) {
       problems.push_back(where + " (" + row.name + "): cannot start with a joiner or selector");
     }
+    if (codepointsOk) {
+      std::vector<std::uint32_t> bare;
+      for (const auto cp : row.codepoints) {
+        if (cp != 0xFE0F) bare.push_back(cp);
+      }
+      const auto [first, fresh] = sequences.emplace(bare, row.name);
+      if (!fresh) {
+        problems.push_back(where + " (" + row.name + "): the same picture as " + first->second);
+      }
+    }
     checkText(where + " description", fields[2], 200, problems);
     rows.push_back(std::move(row));
   }
@@ -320,6 +559,55 @@ TEST_F(QuestionBank, PictureTableIsWellFormedAndEveryRowIsShown) {
     }
   }
   EXPECT_THAT(problems, ::testing::IsEmpty());
+}
+
+TEST_F(QuestionBank, NoTwoQuestionsAreNearDuplicates) {
+  ASSERT_FALSE(bank_.is_discarded()) << "server/data/questions.json is not valid JSON";
+  EXPECT_THAT(findNearDuplicates(bank_), ::testing::IsEmpty());
+}
+
+// The quiz steps up in difficulty within a game and battles draw from the same bank, so every
+// difficulty must run deep; the printed table is the bank's shape at a glance.
+TEST_F(QuestionBank, EveryDifficultyRunsDeepAndTheAnswersAreSpread) {
+  ASSERT_FALSE(bank_.is_discarded()) << "server/data/questions.json is not valid JSON";
+  ASSERT_TRUE(bank_.is_array());
+  std::map<std::string, std::map<int, int>> byCategory;
+  std::map<int, int> byDifficulty, byType, byAnswer;
+  for (const Json& q : bank_) {
+    if (!q.is_object() || !q.contains("difficulty") || !q["difficulty"].is_number_integer()) {
+      continue;  // the schema test names it
+    }
+    const int d = q["difficulty"].get<int>();
+    ++byDifficulty[d];
+    ++byCategory[q.value("category", std::string("?"))][d];
+    ++byType[q.value("type", 0)];
+    ++byAnswer[q.value("answer", -1)];
+  }
+  const auto total = static_cast<int>(bank_.size());
+  std::cout << "category    d1   d2   d3   d4   d5  total\n";
+  for (const auto& [category, counts] : byCategory) {
+    int sum = 0;
+    std::cout << std::left << std::setw(10) << category << std::right;
+    for (int d = 1; d <= 5; ++d) {
+      const auto it = counts.find(d);
+      const int n = it == counts.end() ? 0 : it->second;
+      sum += n;
+      std::cout << std::setw(5) << n;
+    }
+    std::cout << std::setw(7) << sum << "\n";
+    EXPECT_GE(sum * 10, total) << category << " holds under a tenth of the bank";
+  }
+  std::cout << std::left << std::setw(10) << "all" << std::right;
+  for (int d = 1; d <= 5; ++d) std::cout << std::setw(5) << byDifficulty[d];
+  std::cout << std::setw(7) << total << "\ntext " << byType[1] << ", picture " << byType[2]
+            << "; right answer at 0/1/2/3: " << byAnswer[0] << "/" << byAnswer[1] << "/"
+            << byAnswer[2] << "/" << byAnswer[3] << "\n";
+  for (int d = 1; d <= 5; ++d) EXPECT_GE(byDifficulty[d], 300) << "difficulty " << d;
+  EXPECT_GE(byType[2], 400) << "picture questions";
+  for (int a = 0; a <= 3; ++a) {
+    // About a quarter each, so guessing one position never pays.
+    EXPECT_NEAR(byAnswer[a], total / 4.0, total * 0.03) << "right answer at index " << a;
+  }
 }
 
 // The checks above must reject each kind of broken record; a check that never fires would let
@@ -375,8 +663,84 @@ TEST(QuestionBankChecks, RejectBrokenRecords) {
               ::testing::Contains(::testing::HasSubstr("in that order")));
   EXPECT_THAT(checkBank(Json::array({base, base}), pictures, used),
               ::testing::Contains(::testing::HasSubstr("unique and ascending")));
+  Json second = base;
+  second["id"] = 8;
+  second["desc"] = "Where does this insect live?";
+  used.clear();
+  EXPECT_THAT(checkBank(Json::array({base, second}), pictures, used),
+              ::testing::Contains(::testing::HasSubstr("already shown by another question")));
+  Json numbers = base;
+  numbers["choices"] = Json::array({"10", "1,000", "100", "5"});
+  used.clear();
+  EXPECT_THAT(checkBank(Json::array({numbers}), pictures, used),
+              ::testing::Contains(::testing::HasSubstr("ascending order")));
+  numbers["choices"] = Json::array({"5", "10", "100", "1,000"});
+  used.clear();
+  EXPECT_THAT(checkBank(Json::array({numbers}), pictures, used), ::testing::IsEmpty());
   EXPECT_FALSE(utf8Length("caf\xC3"));  // truncated sequence
   EXPECT_FALSE(utf8Length("\xC0\xAF"));  // overlong encoding
+}
+
+// The near-duplicate rule catches the same question reworded and the same answer asked for in
+// nearly the same words, but not questions that only share a template, a picture caption or a
+// coincidental answer. The background bank gives the words realistic weights.
+TEST(QuestionBankChecks, NearDuplicatesAreRewordingsNotSharedTemplates) {
+  const auto question = [](int id, const std::string& desc, const std::string& right,
+                           const std::string& image = "") {
+    return Json{{"id", id},          {"category", "general"}, {"difficulty", 1},
+                {"type", image.empty() ? 1 : 2}, {"desc", desc}, {"image", image},
+                {"choices", Json::array({right, "W1", "W2", "W3"})}, {"answer", 0}};
+  };
+  const Json background = Json::array({
+      question(1, "What is the capital of France?", "Paris"),
+      question(2, "What is the capital of Japan?", "Tokyo"),
+      question(3, "What is the capital of Kenya?", "Nairobi"),
+      question(4, "What is the capital of Peru?", "Lima"),
+      question(5, "Which planet is closest to the Sun?", "Mercury"),
+      question(6, "Which is the largest planet in our solar system?", "Jupiter"),
+      question(7, "How many players are in a cricket team?", "11"),
+      question(8, "How many players per team are on the field in football?", "11"),
+      question(9, "Who painted The Starry Night?", "Vincent van Gogh"),
+      question(10, "Which country's flag is this?", "France", "flag_fr"),
+      question(11, "Which country's flag is this?", "Japan", "flag_jp"),
+      question(12, "How many legs does a spider have?", "8"),
+      question(13, "How many legs does an insect have?", "6"),
+      question(14, "Which ocean lies between Europe and North America?", "Atlantic"),
+      question(15, "What is the largest ocean on Earth?", "Pacific Ocean"),
+  });
+  ASSERT_THAT(findNearDuplicates(background), ::testing::IsEmpty());
+
+  const struct {
+    Json extra;
+    const char* twin;  // "questions <twin> and 99" must be reported, or nullptr for none
+  } cases[] = {
+      {question(99, "Which planet is nearest to the Sun?", "Mercury"), "5"},
+      {question(99, "A spider has how many legs?", "8"), "12"},
+      {question(99, "Who was the painter of \"The Starry Night\"?", "Vincent van Gogh"), "9"},
+      {question(99, "What is the biggest ocean on the Earth?", "Pacific Ocean"), "15"},
+      {question(99, "Which ocean is found between North America and Europe?", "Atlantic"), "14"},
+      {question(99, "What is Peru's capital?", "Cusco"), "4"},  // the same question, another answer
+      {question(99, "What is the capital of Chile?", "Santiago"), nullptr},
+      {question(99, "Which is the smallest planet in our solar system?", "Mercury"), nullptr},
+      {question(99, "Which country's flag is this?", "Italy", "flag_it"), nullptr},
+      {question(99, "How many players are on court in a game of tennis doubles?", "4"), nullptr},
+      {question(99, "How many planets are there in our solar system?", "8"), nullptr},
+  };
+  for (const auto& c : cases) {
+    Json bank = background;
+    bank.push_back(c.extra);
+    const auto found = findNearDuplicates(bank);
+    if (c.twin) {
+      EXPECT_THAT(found, ::testing::ElementsAre(::testing::HasSubstr(
+                             "questions " + std::string(c.twin) + " and 99 are near-duplicates")))
+          << c.extra["desc"];
+    } else {
+      EXPECT_THAT(found, ::testing::IsEmpty()) << c.extra["desc"];
+    }
+  }
+  // Accents and case do not hide a copy.
+  EXPECT_EQ(contentWords("Which river flows through Bogotá's CENTRE?"),
+            (std::vector<std::string>{"river", "flow", "through", "bogota", "center"}));
 }
 
 TEST(QuestionBankChecks, RejectBrokenPictureRows) {
@@ -395,6 +759,7 @@ TEST(QuestionBankChecks, RejectBrokenPictureRows) {
       {"emoji_bee\tFE0F 1F41D\ta bee\n", "joiner or selector"},
       {"emoji_bee\t1F41D\ta bee\nemoji_bee\t1F41D\ta bee\n", "listed twice"},
       {"emoji_bee\t1F41D\ta bee \n", "trailing space"},
+      {"emoji_sun\t2600 FE0F\tthe Sun\nemoji_star\t2600\ta star\n", "the same picture as emoji_sun"},
   };
   for (const auto& c : cases) {
     Problems problems;
