@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/server/NearDuplicates.h"
+
 #include <algorithm>
-#include <cmath>
-#include <cctype>
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
@@ -21,12 +21,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using pellumo::server::test::AnswersAgree;
+using pellumo::server::test::ContentWords;
+using pellumo::server::test::FindNearDuplicates;
 using Problems = std::vector<std::string>;
 
 // Screen limits of the quiz panel, in characters (not bytes).
@@ -239,206 +241,6 @@ Problems checkBank(const Json& bank, const std::set<std::string>& pictures,
   return problems;
 }
 
-// --- Near-duplicate questions ---------------------------------------------------------------
-// Two questions are near-duplicates when a player would meet the same question twice: the same
-// thing asked in other words, or the same answer asked for in nearly the same words. Questions
-// that share a template ("What is the capital of France?", "... of Japan?") are different: the
-// words they differ in are the rare, telling ones.
-//
-// A text is normalised into a set of content words: lower-case, accents dropped, punctuation
-// split, a light plural stem ("planets" -> "planet", "countries" -> "country"), a few spelling
-// and word-form variants merged ("colour"/"color", "biggest"/"largest", "wrote"/"author"), and
-// the words that only frame a question dropped ("which", "is", "known as", "called"...). Each
-// word weighs its rarity across the bank, log(1 + N / questions using it), and the similarity
-// of two questions is the weighted Jaccard index of their word sets: the weight they share over
-// the weight either has. Flagged are pairs that
-//   - have the same set of content words (a copy, a reordering, or a contradiction); or
-//   - agree on the right answer (the same words, or one's words inside the other's: "Pacific"
-//     and "Pacific Ocean") with a similarity of at least kSameAnswer.
-// Two picture questions showing different pictures are never duplicates: the picture is what
-// they ask about ("Which country's flag is this?").
-
-constexpr double kSameAnswer = 0.5;
-
-// Lower-case ASCII letter for a Latin-1 or Latin Extended-A code point, or 0 for none.
-char foldLatin(std::uint32_t cp) {
-  static const char kLatin1[] =  // U+00C0..U+00FF; ' ' for the signs among them
-      "aaaaaaaceeeeiiiidnooooo ouuuuytsaaaaaaaceeeeiiiidnooooo ouuuuyty";
-  static const char kExtendedA[] =  // U+0100..U+017F
-      "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiiijjkkkllllllllllnnnnnnnnnoooooo"
-      "oorrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
-  if (cp >= 0xC0 && cp <= 0xFF) return kLatin1[cp - 0xC0] == ' ' ? 0 : kLatin1[cp - 0xC0];
-  if (cp >= 0x100 && cp <= 0x17F) return kExtendedA[cp - 0x100];
-  return 0;
-}
-
-// The content words of a text, as described above (in order, repeats kept).
-std::vector<std::string> contentWords(std::string_view text) {
-  static const std::set<std::string, std::less<>> kFrameWords = {
-      "a", "about", "all", "also", "am", "an", "and", "any", "are", "as", "at", "be", "been",
-      "by", "call", "called", "can", "could", "did", "do", "does", "each", "famous",
-      "famously", "for", "from", "had", "has", "have", "he", "her", "his", "how", "i", "if",
-      "in", "into", "is", "it", "its", "just", "kind", "known", "like", "many", "may", "me",
-      "might", "much", "must", "my", "name", "named", "of", "often", "on", "onto", "or",
-      "our", "s", "she", "should", "so", "some", "sort", "such", "than", "that", "the", "their",
-      "them", "then", "there", "these", "they", "this", "those", "to", "type", "us", "usually",
-      "very", "was", "we", "were", "what", "when", "where", "which", "who", "whom", "whose",
-      "why", "will", "with", "would", "you", "your"};
-  static const std::map<std::string, std::string, std::less<>> kVariants = {
-      {"author", "write"},     {"big", "large"},        {"bigger", "larger"},
-      {"biggest", "largest"},  {"built", "build"},      {"builder", "build"},
-      {"centre", "center"},    {"colour", "color"},     {"composed", "compose"},
-      {"composer", "compose"}, {"discovered", "discover"}, {"grey", "gray"},
-      {"highest", "tallest"},  {"invented", "invent"},  {"inventor", "invent"},
-      {"metre", "meter"},      {"nearest", "closest"},
-      {"painted", "paint"},    {"painter", "paint"},    {"quickest", "fastest"},
-      {"tiniest", "smallest"}, {"writer", "write"},     {"written", "write"},
-      {"wrote", "write"}};
-  std::vector<std::string> words;
-  std::string word;
-  const auto finish = [&] {
-    if (word.empty() || kFrameWords.count(word) != 0) {
-      word.clear();
-      return;
-    }
-    if (word.size() > 4 && word.compare(word.size() - 3, 3, "ies") == 0) {
-      word.replace(word.size() - 3, 3, "y");
-    } else if (word.size() > 3 && word.back() == 's' && word[word.size() - 2] != 's' &&
-               word[word.size() - 2] != 'u' && word[word.size() - 2] != 'i') {
-      word.pop_back();
-    }
-    if (const auto v = kVariants.find(word); v != kVariants.end()) word = v->second;
-    if (kFrameWords.count(word) == 0) words.push_back(word);
-    word.clear();
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::uint32_t cp = lead;
-    std::size_t length = 1;
-    if (lead >= 0xF0) {
-      length = 4;
-    } else if (lead >= 0xE0) {
-      length = 3;
-    } else if (lead >= 0xC0) {
-      length = 2;
-      cp = lead & 0x1F;
-    }
-    if (length == 2 && i + 1 < text.size()) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-    }
-    i += length;
-    char c = 0;
-    if (cp < 0x80) {
-      c = static_cast<char>(std::tolower(static_cast<int>(cp)));
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = 0;
-    } else {
-      c = foldLatin(cp);
-    }
-    if (c) {
-      word += c;
-    } else {
-      finish();
-    }
-  }
-  finish();
-  return words;
-}
-
-struct Comparable {
-  long long id = 0;
-  std::string image;                 // empty for a text question
-  std::vector<std::string> words;    // distinct content words of the question
-  std::vector<std::string> answer;   // the right choice's distinct content words, sorted
-};
-
-// Whether two normalised answers name the same thing: equal, or one inside the other.
-bool answersAgree(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  if (a.empty() || b.empty()) return false;
-  return std::includes(a.begin(), a.end(), b.begin(), b.end()) ||
-         std::includes(b.begin(), b.end(), a.begin(), a.end());
-}
-
-std::string joined(const std::vector<std::string>& words) {
-  std::string text;
-  for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
-  return text;
-}
-
-// Pairs of questions a player would see as the same question, one line each.
-Problems findNearDuplicates(const Json& bank) {
-  std::vector<Comparable> items;
-  for (const Json& q : bank) {
-    if (!q.is_object() || !q.contains("desc") || !q["desc"].is_string() ||
-        !q.contains("choices") || !q["choices"].is_array() || !q.contains("answer") ||
-        !q["answer"].is_number_integer()) {
-      continue;  // the schema check reports it
-    }
-    const auto answer = q["answer"].get<long long>();
-    if (answer < 0 || answer >= static_cast<long long>(q["choices"].size()) ||
-        !q["choices"][answer].is_string()) {
-      continue;
-    }
-    Comparable c;
-    c.id = q.contains("id") && q["id"].is_number_integer() ? q["id"].get<long long>() : 0;
-    if (q.contains("type") && q["type"] == 2 && q.contains("image") && q["image"].is_string()) {
-      c.image = q["image"].get<std::string>();
-    }
-    c.words = contentWords(q["desc"].get<std::string>());
-    std::sort(c.words.begin(), c.words.end());
-    c.words.erase(std::unique(c.words.begin(), c.words.end()), c.words.end());
-    c.answer = contentWords(q["choices"][answer].get<std::string>());
-    std::sort(c.answer.begin(), c.answer.end());
-    c.answer.erase(std::unique(c.answer.begin(), c.answer.end()), c.answer.end());
-    if (!c.words.empty()) items.push_back(std::move(c));
-  }
-  // Word weights and, per word, the questions using it: only questions sharing a word can match.
-  std::unordered_map<std::string, std::vector<std::size_t>> users;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    for (const auto& w : items[i].words) users[w].push_back(i);
-  }
-  const auto weight = [&](const std::string& w) {
-    return std::log(1.0 + static_cast<double>(items.size()) / static_cast<double>(users[w].size()));
-  };
-  std::vector<double> total(items.size(), 0.0);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    for (const auto& w : items[i].words) total[i] += weight(w);
-  }
-  Problems problems;
-  std::vector<double> shared(items.size(), 0.0);
-  std::vector<std::size_t> touched;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    touched.clear();
-    for (const auto& w : items[i].words) {
-      const double wt = weight(w);
-      for (const std::size_t j : users[w]) {
-        if (j <= i) continue;
-        if (shared[j] == 0.0) touched.push_back(j);
-        shared[j] += wt;
-      }
-    }
-    for (const std::size_t j : touched) {
-      const Comparable& a = items[i];
-      const Comparable& b = items[j];
-      const double similarity = shared[j] / (total[i] + total[j] - shared[j]);
-      shared[j] = 0.0;
-      if (!a.image.empty() && !b.image.empty() && a.image != b.image) continue;
-      const bool sameWords = a.words == b.words;
-      const bool sameAnswer = answersAgree(a.answer, b.answer);
-      if (sameWords || (sameAnswer && similarity >= kSameAnswer)) {
-        std::ostringstream line;
-        line << "questions " << a.id << " and " << b.id << " are near-duplicates ("
-             << (sameWords ? "the same words" : "similarity ") << std::fixed
-             << std::setprecision(2);
-        if (!sameWords) line << similarity;
-        if (sameAnswer) line << ", answers \"" << joined(a.answer) << "\" and \"" << joined(b.answer) << "\"";
-        line << ")";
-        problems.push_back(line.str());
-      }
-    }
-  }
-  return problems;
-}
-
 // One row of topic_images.tsv: `name<TAB>codepoints<TAB>what it shows`.
 struct PictureRow {
   std::string name;
@@ -563,7 +365,7 @@ TEST_F(QuestionBank, PictureTableIsWellFormedAndEveryRowIsShown) {
 
 TEST_F(QuestionBank, NoTwoQuestionsAreNearDuplicates) {
   ASSERT_FALSE(bank_.is_discarded()) << "server/data/questions.json is not valid JSON";
-  EXPECT_THAT(findNearDuplicates(bank_), ::testing::IsEmpty());
+  EXPECT_THAT(FindNearDuplicates(bank_), ::testing::IsEmpty());
 }
 
 // The quiz steps up in difficulty within a game and battles draw from the same bank, so every
@@ -683,7 +485,7 @@ TEST(QuestionBankChecks, RejectBrokenRecords) {
 
 // The near-duplicate rule catches the same question reworded and the same answer asked for in
 // nearly the same words, but not questions that only share a template, a picture caption or a
-// coincidental answer. The background bank gives the words realistic weights.
+// coincidental answer. The background bank gives the words their weights.
 TEST(QuestionBankChecks, NearDuplicatesAreRewordingsNotSharedTemplates) {
   const auto question = [](int id, const std::string& desc, const std::string& right,
                            const std::string& image = "") {
@@ -707,8 +509,17 @@ TEST(QuestionBankChecks, NearDuplicatesAreRewordingsNotSharedTemplates) {
       question(13, "How many legs does an insect have?", "6"),
       question(14, "Which ocean lies between Europe and North America?", "Atlantic"),
       question(15, "What is the largest ocean on Earth?", "Pacific Ocean"),
+      question(16, "Who painted the Mona Lisa?", "Leonardo da Vinci"),
+      question(17, "Which language gave English the word \"tsunami\"?", "Japanese"),
+      question(18, "What is the name of the symbol \"&\"?", "Ampersand"),
+      question(19, "What time is noon on a 24-hour clock?", "12:00"),
+      question(20, "What is one stroke over par on a golf hole called?", "Bogey"),
+      question(21, "Which language gave English the word \"safari\"?", "Swahili"),
+      question(22, "Which artist painted Sunflowers?", "Vincent van Gogh"),  // shares 9's answer
+      question(23, "Which artist created the first mobiles?", "Alexander Calder"),
+      question(24, "Which artist created The Thinker?", "Auguste Rodin"),
   });
-  ASSERT_THAT(findNearDuplicates(background), ::testing::IsEmpty());
+  ASSERT_THAT(FindNearDuplicates(background), ::testing::IsEmpty());
 
   const struct {
     Json extra;
@@ -716,20 +527,25 @@ TEST(QuestionBankChecks, NearDuplicatesAreRewordingsNotSharedTemplates) {
   } cases[] = {
       {question(99, "Which planet is nearest to the Sun?", "Mercury"), "5"},
       {question(99, "A spider has how many legs?", "8"), "12"},
-      {question(99, "Who was the painter of \"The Starry Night\"?", "Vincent van Gogh"), "9"},
-      {question(99, "What is the biggest ocean on the Earth?", "Pacific Ocean"), "15"},
+      {question(99, "Who was the painter of \"The Starry Night\"?", "Van Gogh"), "9"},
+      {question(99, "What is the biggest ocean on the Earth?", "Pacific"), "15"},
       {question(99, "Which ocean is found between North America and Europe?", "Atlantic"), "14"},
+      {question(99, "Which artist created the Mona Lisa?", "Leonardo da Vinci"), "16"},
       {question(99, "What is Peru's capital?", "Cusco"), "4"},  // the same question, another answer
       {question(99, "What is the capital of Chile?", "Santiago"), nullptr},
       {question(99, "Which is the smallest planet in our solar system?", "Mercury"), nullptr},
       {question(99, "Which country's flag is this?", "Italy", "flag_it"), nullptr},
       {question(99, "How many players are on court in a game of tennis doubles?", "4"), nullptr},
       {question(99, "How many planets are there in our solar system?", "8"), nullptr},
+      {question(99, "Which language gave English the word \"tycoon\"?", "Japanese"), nullptr},
+      {question(99, "What is the \"#\" symbol called?", "Hash"), nullptr},
+      {question(99, "What time is midnight on a 24-hour clock?", "00:00"), nullptr},
+      {question(99, "What is two over par on a golf hole called?", "Double bogey"), nullptr},
   };
   for (const auto& c : cases) {
     Json bank = background;
     bank.push_back(c.extra);
-    const auto found = findNearDuplicates(bank);
+    const auto found = FindNearDuplicates(bank);
     if (c.twin) {
       EXPECT_THAT(found, ::testing::ElementsAre(::testing::HasSubstr(
                              "questions " + std::string(c.twin) + " and 99 are near-duplicates")))
@@ -738,9 +554,25 @@ TEST(QuestionBankChecks, NearDuplicatesAreRewordingsNotSharedTemplates) {
       EXPECT_THAT(found, ::testing::IsEmpty()) << c.extra["desc"];
     }
   }
-  // Accents and case do not hide a copy.
-  EXPECT_EQ(contentWords("Which river flows through Bogotá's CENTRE?"),
+  // Accents and case do not hide a copy; symbols stay words of their own.
+  EXPECT_EQ(ContentWords("Which river flows through Bogotá's CENTRE?"),
             (std::vector<std::string>{"river", "flow", "through", "bogota", "center"}));
+  EXPECT_EQ(ContentWords("What is the \"#\" symbol?"), (std::vector<std::string>{"#", "symbol"}));
+  const struct {
+    std::vector<std::string> a, b;
+    bool agree;
+  } answers[] = {
+      {{"pacific"}, {"ocean", "pacific"}, true},
+      {{"gogh", "van"}, {"gogh", "van", "vincent"}, true},
+      {{"roman"}, {"roman"}, true},
+      {{"bogey"}, {"bogey", "double"}, false},
+      {{"00"}, {"00", "12"}, false},
+      {{"paris"}, {"lima"}, false},
+  };
+  for (const auto& c : answers) {
+    EXPECT_EQ(AnswersAgree(c.a, c.b), c.agree) << ::testing::PrintToString(c.a) << " / "
+                                              << ::testing::PrintToString(c.b);
+  }
 }
 
 TEST(QuestionBankChecks, RejectBrokenPictureRows) {
