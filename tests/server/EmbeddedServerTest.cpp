@@ -6,13 +6,15 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+
 namespace pellumo::server::test {
 namespace {
 
 Json Register(const std::string& url, const wire::KeySet& keys, const std::string& device) {
   const auto colon = url.rfind(':');
   LoopbackClient client("127.0.0.1", static_cast<unsigned short>(std::stoi(url.substr(colon + 1))));
-  const Json form = {{"version_code", 6}, {"user_id", 0}, {"time", 0}, {"device_id", device}, {"platform", 1}};
+  const Json form = {{"version_code", 6}, {"user_id", 0}, {"time", std::time(nullptr)}, {"device_id", device}, {"platform", 1}};
   const auto response = client.Send("POST", "/user/register", {{"tk", wire::TkSigner(keys.tk_key).Sign(device)}},
                                     wire::BodyCipher(keys.body_key).Encrypt(form.dump()));
   return Json::parse(response.body, nullptr, false);

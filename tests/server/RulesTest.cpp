@@ -211,18 +211,18 @@ TEST(QuizRules, AGameAsksEveryQuestionOnceBeforeAnyRepeat) {
   const QuizRules rules(settings, bank);
   std::mt19937_64 rng(3);
   QuizRunRow run;
-  const Question* q = rules.StartRun(run, 1, 0, rng);
+  const Question* q = rules.StartRun(run, 1, 0, 0, rng);
   std::set<int> seen{q->id};
   for (int i = 1; i < 12; ++i) {
-    rules.Judge(run, *bank.Find(run.question_id), bank.Find(run.question_id)->answer + 1);
-    q = rules.Next(run, rng);
+    rules.Judge(run, *bank.Find(run.question_id), bank.Find(run.question_id)->answer + 1, 0, 0);
+    q = rules.Next(run, 0, rng);
     ASSERT_NE(q, nullptr);
     EXPECT_TRUE(seen.insert(q->id).second) << "repeated " << q->id << " after " << i;
   }
   // The bank is used up: the game goes on, starting over, without asking the last one twice in a row.
   const int last = run.question_id;
-  rules.Judge(run, *bank.Find(last), bank.Find(last)->answer + 1);
-  q = rules.Next(run, rng);
+  rules.Judge(run, *bank.Find(last), bank.Find(last)->answer + 1, 0, 0);
+  q = rules.Next(run, 0, rng);
   ASSERT_NE(q, nullptr);
   EXPECT_NE(q->id, last);
 }

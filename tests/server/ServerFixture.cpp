@@ -31,7 +31,9 @@ wire::KeySet TestKeys() {
 GameConfig TestConfig() {
   GameConfig config;
   config.server.rate_limit_per_second = 0;
+  config.server.register_per_minute = 0;
   config.server.threads = 4;
+  config.quiz.min_answer_ms = 0;  // the test's clock moves only when the test moves it
   return config;
 }
 

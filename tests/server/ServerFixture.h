@@ -34,7 +34,8 @@ class TempDir {
 // Keys of every test server (tests pass them in; no key file is involved).
 wire::KeySet TestKeys();
 
-// The rules the tests use: defaults, without a rate limit unless a test sets one.
+// The rules the tests use: defaults, without the request and registration rate limits and the
+// quiz's minimum answer time unless a test sets them.
 GameConfig TestConfig();
 
 class ServerFixture {
