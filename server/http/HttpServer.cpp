@@ -32,7 +32,7 @@ using tcp = asio::ip::tcp;
 // fitted under the process's limit.
 constexpr int kReservedDescriptors = 64;
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
-constexpr auto kDescriptorBackOff = std::chrono::milliseconds(100);
+constexpr auto kDescriptorBackOff = std::chrono::milliseconds(50);
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -118,6 +118,9 @@ class HttpServer::Impl::Connection {
   virtual void CloseIfIdle() = 0;
   bool busy() const { return busy_; }
   std::int64_t activity() const { return activity_; }
+  // Chosen to make room: not chosen again while its close is on the way.
+  bool MarkEvicted() { return !evicted_.exchange(true); }
+  bool evicted() const { return evicted_; }
 
  protected:
   void SetBusy(bool busy) {
@@ -126,6 +129,7 @@ class HttpServer::Impl::Connection {
   }
   std::string address_;
   std::atomic<bool> busy_{false};
+  std::atomic<bool> evicted_{false};
   std::atomic<std::int64_t> activity_;
 };
 
@@ -155,7 +159,11 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
 
   void CloseIfIdle() override {
     asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
-      if (!self->busy_) self->Close();
+      if (!self->busy_) {
+        self->Close();
+      } else {
+        self->evicted_ = false;  // it took a request meanwhile: it stays
+      }
     });
   }
 
@@ -271,13 +279,16 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
   std::optional<http::response<http::string_body>> response_;
 };
 
+// The connection idle longest (not handling a request, not already on its way out), marked as
+// evicted; nullptr when there is none.
 std::shared_ptr<HttpServer::Impl::Connection> HttpServer::Impl::LongestIdleLocked() {
   std::shared_ptr<Connection> chosen;
   for (const auto& weak : sessions) {
     auto session = weak.lock();
-    if (!session || session->busy()) continue;
+    if (!session || session->busy() || session->evicted()) continue;
     if (!chosen || session->activity() < chosen->activity()) chosen = std::move(session);
   }
+  if (chosen) chosen->MarkEvicted();
   return chosen;
 }
 

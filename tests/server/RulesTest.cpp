@@ -46,6 +46,14 @@ TEST(GameConfig, UnusableValuesAreRefusedWithTheirName) {
       {R"({"server": {"sqlite_synchronous": "OFF"}})", "sqlite_synchronous"},
       {R"({"energy": {"max_energy": "ten"}})", "energy.max_energy"},
       {R"([1, 2])", "JSON object"},
+      // A misspelt or unknown setting is named by its path instead of being ignored.
+      {R"({"slot": {"max_ad_cout": 1}})", "unknown setting slot.max_ad_cout"},
+      {R"({"quizz": {}})", "unknown setting quizz"},
+      {R"({"shop": [{"product_id": "a", "product_num": 1, "cost_type": 1, "cost": "1", "prize": 2}]})",
+       "unknown setting shop[0].prize"},
+      {R"({"ad_config": {"ad_reward": {"reward_cont": 3}}})", "unknown setting ad_config.ad_reward.reward_cont"},
+      {R"({"server": {"client_address": "x-real-ip"}})", "client_address"},
+      {R"({"quiz": {"max_questions_per_game": 0}})", "max_questions_per_game"},
   };
   for (const auto& [text, needle] : cases) {
     const auto loaded = ParseGameConfig(text);
