@@ -58,7 +58,7 @@ RequestGate::Outcome RequestGate::RefuseFromAddress(const std::string& address, 
 
 RequestGate::Outcome RequestGate::Check(CommandTable::Auth auth, const HttpRequest& request, std::int64_t now,
                                         std::int64_t now_ms) {
-  const std::string address = ClientAddress(request, config_.server.client_address == "x-forwarded-for");
+  const std::string address = AddressGroup(ClientAddress(request, config_.server.client_address == "x-forwarded-for"));
   if (auth == CommandTable::Auth::DEVICE && !registerLimiter_.Allow("a:" + address))
     return Refuse(RateLimited(), "rate_limited");
 

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <cstring>
+
 #include <string_view>
 
 namespace pellumo::server {
@@ -26,6 +28,19 @@ std::string Canonical(std::string_view text) {
 }
 
 }  // namespace
+
+std::string AddressGroup(const std::string& address) {
+  in6_addr v6{};
+  if (address.find(':') == std::string::npos || ::inet_pton(AF_INET6, address.c_str(), &v6) != 1) return address;
+  char out[INET6_ADDRSTRLEN];
+  if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+    in_addr v4{};
+    std::memcpy(&v4, v6.s6_addr + 12, 4);
+    return ::inet_ntop(AF_INET, &v4, out, sizeof out) ? std::string(out) : address;
+  }
+  std::memset(v6.s6_addr + 8, 0, 8);
+  return ::inet_ntop(AF_INET6, &v6, out, sizeof out) ? std::string(out) + "/64" : address;
+}
 
 std::string ClientAddress(const HttpRequest& request, bool from_forwarded_for) {
   if (!from_forwarded_for) return request.remote_address;

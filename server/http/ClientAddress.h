@@ -13,4 +13,9 @@ namespace pellumo::server {
 // address leaves the peer's address. The result is an address in its canonical text form.
 std::string ClientAddress(const HttpRequest& request, bool from_forwarded_for);
 
+// What a per-address limit counts an address as: an IPv4 address itself (also when written as
+// an IPv4-mapped IPv6 address), an IPv6 address by its /64 prefix, since one subscriber usually
+// holds a whole /64 and could otherwise take a fresh address for every request.
+std::string AddressGroup(const std::string& address);
+
 }  // namespace pellumo::server

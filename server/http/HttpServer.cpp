@@ -2,6 +2,8 @@
 // heavy to compile).
 #include "server/http/HttpServer.h"
 
+#include "server/http/ClientAddress.h"
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast.hpp>
@@ -138,9 +140,10 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
  public:
   static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
+  // `group` is what the per-address cap counted, `remote` the peer's address as it is.
   template <class... StreamArgs>
-  Session(Impl& server, std::string address, StreamArgs&&... args)
-      : Connection(std::move(address)), stream_(std::forward<StreamArgs>(args)...), server_(server) {}
+  Session(Impl& server, std::string group, std::string remote, StreamArgs&&... args)
+      : Connection(std::move(group)), stream_(std::forward<StreamArgs>(args)...), server_(server), remote_(std::move(remote)) {}
   ~Session() override { server_.SessionEnded(address_); }
 
   void Run() {
@@ -229,7 +232,7 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
     }
     request.body_too_large = tooLarge;
     if (!tooLarge) request.body = message.body();
-    request.remote_address = address_;
+    request.remote_address = remote_;
     return request;
   }
 
@@ -274,6 +277,7 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
 
   Stream stream_;
   Impl& server_;
+  std::string remote_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
@@ -296,7 +300,8 @@ void HttpServer::Impl::Admit(tcp::socket socket) {
   beast::error_code ec;
   const auto endpoint = socket.remote_endpoint(ec);
   if (ec) return;  // already gone
-  std::string address = endpoint.address().to_string();
+  std::string remote = endpoint.address().to_string();
+  std::string address = AddressGroup(remote);  // what the per-address cap counts
   std::shared_ptr<Connection> evicted;
   const char* refusal = nullptr;
   bool atCap = false;
@@ -330,11 +335,12 @@ void HttpServer::Impl::Admit(tcp::socket socket) {
   socket.set_option(tcp::no_delay(true), ec);
   std::shared_ptr<Connection> connection;
   if (tls) {
-    auto session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(*this, address, std::move(socket), *tls);
+    auto session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(*this, address, remote,
+                                                                                    std::move(socket), *tls);
     session->Run();
     connection = std::move(session);
   } else {
-    auto session = std::make_shared<Session<beast::tcp_stream>>(*this, address, std::move(socket));
+    auto session = std::make_shared<Session<beast::tcp_stream>>(*this, address, remote, std::move(socket));
     session->Run();
     connection = std::move(session);
   }

@@ -3,6 +3,7 @@
 // silent headers, transfer codings, and the log (refusals are aggregated, counted exactly).
 #include "ServerFixture.h"
 
+#include "server/http/ClientAddress.h"
 #include "server/ops/RateLimiter.h"
 
 #include <cstdio>
@@ -51,6 +52,35 @@ TEST(RateLimiter, KeepsAtMostItsBucketsAndForgetsTheLeastRecentlyUsed) {
   EXPECT_FALSE(limiter.Allow("12345678-two"));
   for (int i = 0; i < 1000; ++i) limiter.Allow("k" + std::to_string(i));
   EXPECT_EQ(limiter.size(), 3u);
+}
+
+TEST(ClientAddress, TheProxysEntryOrThePeerAndIpv6CountedByItsPrefix) {
+  struct Case {
+    bool from_forwarded_for;
+    std::vector<std::pair<std::string, std::string>> headers;
+    const char* address;
+  };
+  const Case cases[] = {
+      {false, {{"x-forwarded-for", "203.0.113.1"}}, "10.0.0.1"},
+      {true, {}, "10.0.0.1"},
+      {true, {{"x-forwarded-for", "198.51.100.1, 203.0.113.1"}}, "203.0.113.1"},
+      {true, {{"x-forwarded-for", "198.51.100.1"}, {"x-forwarded-for", "192.0.2.4 , 203.0.113.2"}}, "203.0.113.2"},
+      {true, {{"x-forwarded-for", "203.0.113.1, not-an-address"}}, "10.0.0.1"},
+      {true, {{"x-forwarded-for", "2001:DB8::1"}}, "2001:db8::1"},
+  };
+  for (const Case& c : cases) {
+    HttpRequest request;
+    request.remote_address = "10.0.0.1";
+    request.headers = c.headers;
+    EXPECT_EQ(ClientAddress(request, c.from_forwarded_for), c.address) << (c.headers.empty() ? "" : c.headers.back().second);
+  }
+  const std::pair<const char*, const char*> groups[] = {
+      {"198.51.100.7", "198.51.100.7"},
+      {"::ffff:198.51.100.7", "198.51.100.7"},
+      {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2:ffff::9", "2001:db8:1:2::/64"},
+  };
+  for (const auto& [address, group] : groups) EXPECT_EQ(AddressGroup(address), group) << address;
 }
 
 TEST(RequestLimits, RandomTokensMakeNoBucketsAndAreLimitedByTheirAddressOnly) {
