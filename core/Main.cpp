@@ -10,6 +10,7 @@
 #include "core/PlayerStateManager.h"
 #include "core/PopMessageUtil.h"
 #include "core/SetTimeout.h"
+#include "core/SingletonInstance.h"
 #include "core/SoundManager.h"
 #include "engine/app/Engine.h"
 #include "engine/platform/Platform.h"
@@ -31,10 +32,7 @@ void RemoveLast(std::vector<Action>& list, const Action& action) {
 }
 }  // namespace
 
-Main::Hooks& Main::hooks() {
-  static Hooks hooks;
-  return hooks;
-}
+Main::Hooks& Main::hooks() { return SingletonInstance<Hooks>::Instance(); }
 
 Main* Main::Instance() { return g_instance; }
 

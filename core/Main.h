@@ -23,7 +23,8 @@ class Main : public engine::Component {
  public:
   // Work of the layers above the core that the first frame must run in its place in the order
   // (the advertising, social and attribution set-up) and the host messages they receive. The
-  // application fills these before the scene starts.
+  // application fills these before the scene starts; a single instance, cleared by
+  // ResetSingletons.
   struct Hooks {
     std::function<void()> initAdSdk;
     std::function<void()> initSocialSdk;

@@ -1,5 +1,6 @@
 #include "core/PlatformServices.h"
 
+#include "core/SingletonInstance.h"
 #include "engine/services/DeviceIdentity.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/KeyValueStore.h"
@@ -7,10 +8,7 @@
 
 namespace pellumo {
 
-PlatformServices::Options& PlatformServices::options() {
-  static Options options;
-  return options;
-}
+PlatformServices::Options& PlatformServices::options() { return SingletonInstance<Options>::Instance(); }
 
 PlatformServices& PlatformServices::Get() { return engine::Engine::Get().System<PlatformServices>(); }
 

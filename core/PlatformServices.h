@@ -23,7 +23,8 @@ class PlatformServices : public engine::EngineSystem {
     // The user data directory (store, logs, settings); empty: engine::DefaultUserDataDir().
     std::filesystem::path dataDir;
   };
-  // Read when an engine's services are made; set them before the scene starts.
+  // Read when an engine's services are made; set them before the scene starts. A single
+  // instance, cleared by ResetSingletons.
   static Options& options();
 
   // The services of the running engine; asserts that an engine exists.

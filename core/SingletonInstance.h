@@ -5,7 +5,10 @@
 namespace pellumo {
 
 // Test support: destroys every single instance made so far, newest first, so the next access
-// makes a fresh one. The game itself never calls it (managers live for the whole run).
+// makes a fresh one. That includes what the program installs before its scene starts (Main's
+// hooks, the platform services' options, HttpManager's settings, hooks and embedded server URL,
+// all held here), so one reset returns the process to a fresh start. The game itself never calls
+// it (managers live for the whole run).
 void ResetSingletons();
 void RegisterSingletonReset(std::function<void()> reset);
 

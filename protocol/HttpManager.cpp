@@ -26,10 +26,11 @@ namespace pellumo {
 
 namespace {
 
-std::string& EmbeddedServerUrl() {
-  static std::string url;
-  return url;
-}
+// The base URL of the server started inside the client (SetEmbeddedServerUrl).
+struct EmbeddedServer {
+  std::string url;
+};
+std::string& EmbeddedServerUrl() { return SingletonInstance<EmbeddedServer>::Instance().url; }
 
 // The answer text as it may be logged: a registration answer carries the player's token, which
 // is replaced by a marker (the rest of the text is kept for diagnosis).
@@ -55,10 +56,7 @@ HttpManager::~HttpManager() {
   SetHttpEvents(nullptr);
 }
 
-HttpManager::Settings& HttpManager::settings() {
-  static Settings s;
-  return s;
-}
+HttpManager::Settings& HttpManager::settings() { return SingletonInstance<Settings>::Instance(); }
 
 HttpManager::Settings HttpManager::SettingsFrom(const AppSettings& app) {
   Settings s;
@@ -71,10 +69,7 @@ HttpManager::Settings HttpManager::SettingsFrom(const AppSettings& app) {
   return s;
 }
 
-HttpManager::Hooks& HttpManager::hooks() {
-  static Hooks h;
-  return h;
-}
+HttpManager::Hooks& HttpManager::hooks() { return SingletonInstance<Hooks>::Instance(); }
 
 void HttpManager::SetEmbeddedServerUrl(std::string url) { EmbeddedServerUrl() = std::move(url); }
 

@@ -76,6 +76,7 @@ class HttpManager : public EventDispatcher {
     // The store page the version notice opens; empty: the store's details page for packageName.
     std::string storePageUrl;
   };
+  // Single instances, like the embedded server's URL below: ResetSingletons clears them.
   static Settings& settings();
   // The pipeline's settings from the client's settings file.
   static Settings SettingsFrom(const AppSettings& app);
