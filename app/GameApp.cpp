@@ -9,7 +9,7 @@
 #include "core/PlatformServices.h"
 #include "core/PlayerStateManager.h"
 #include "core/startup/StartupRegistration.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/UserDataDir.h"
 #include "engine/template/Templates.h"

@@ -15,7 +15,7 @@
 #include "core/Main.h"
 #include "core/ModuleManager.h"
 #include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/HttpService.h"
 #include "engine/testing/TestDriver.h"
 #include "modes/quiz/GameStatus.h"

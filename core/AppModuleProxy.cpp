@@ -3,7 +3,7 @@
 #include "core/AssetPathUtil.h"
 #include "core/Debug.h"
 #include "core/Main.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/template/Templates.h"

@@ -1,6 +1,6 @@
 #include "core/LoadingPanel.h"
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Node.h"
 
 namespace pellumo {

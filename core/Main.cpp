@@ -12,7 +12,7 @@
 #include "core/SetTimeout.h"
 #include "core/SingletonInstance.h"
 #include "core/SoundManager.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Node.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/SingletonInstance.h"
 #include "engine/services/DeviceIdentity.h"
-#include "engine/services/Haptics.h"
+#include "engine/platform/Haptics.h"
 #include "engine/services/KeyValueStore.h"
 #include "engine/services/UserDataDir.h"
 
@@ -12,7 +12,7 @@ PlatformServices::Options& PlatformServices::options() { return SingletonInstanc
 
 PlatformServices& PlatformServices::Get() { return engine::Engine::Get().System<PlatformServices>(); }
 
-PlatformServices::PlatformServices(engine::Engine&)
+PlatformServices::PlatformServices(engine::EngineContext&)
     : dataDir_(options().dataDir.empty() ? engine::DefaultUserDataDir() : options().dataDir) {}
 
 PlatformServices::~PlatformServices() = default;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace engine {
 class Haptics;
@@ -30,7 +30,7 @@ class PlatformServices : public engine::EngineSystem {
   // The services of the running engine; asserts that an engine exists.
   static PlatformServices& Get();
 
-  explicit PlatformServices(engine::Engine& engine);
+  explicit PlatformServices(engine::EngineContext& engine);
   ~PlatformServices() override;
 
   const std::filesystem::path& DataDir() const { return dataDir_; }

@@ -4,7 +4,7 @@
 #include "core/Main.h"
 #include "core/PanelAnimation.h"
 #include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/base/Log.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"

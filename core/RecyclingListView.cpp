@@ -5,9 +5,9 @@
 
 #include "core/Debug.h"
 #include "core/RecyclingListItem.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/template/Templates.h"
 #include "engine/widgets/ScrollView.h"
 

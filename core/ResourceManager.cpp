@@ -5,8 +5,8 @@
 
 #include "core/Debug.h"
 #include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
-#include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
+#include "engine/platform/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/services/AudioService.h"
 

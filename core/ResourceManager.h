@@ -7,8 +7,8 @@
 #include <typeindex>
 #include <utility>
 
-#include "engine/app/Engine.h"
-#include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
+#include "engine/platform/Texture.h"
 
 namespace engine {
 class AudioClip;
@@ -67,7 +67,7 @@ class ResourceManager {
  private:
   using Key = std::pair<std::type_index, std::string>;
   struct Caches : engine::EngineSystem {
-    explicit Caches(engine::Engine&) {}
+    explicit Caches(engine::EngineContext&) {}
     std::map<Key, std::shared_ptr<void>> resources;
     std::size_t loadCount = 0;
   };

@@ -1,7 +1,7 @@
 #include "core/SceneObjectUtil.h"
 
-#include "engine/app/Engine.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/runtime/Engine.h"
+#include "engine/platform/RenderDevice.h"
 #include "engine/scene/Scene.h"
 
 namespace pellumo {

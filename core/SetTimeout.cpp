@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/Main.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/base/Handle.h"
 #include "engine/scene/Node.h"
 

@@ -1,6 +1,6 @@
 #include "core/UIEventListener.h"
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace pellumo {
 

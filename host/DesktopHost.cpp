@@ -5,7 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/Debug.h"
 #include "core/PlatformServices.h"
-#include "engine/services/Haptics.h"
+#include "engine/platform/Haptics.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/services/UserDataDir.h"
 #include "engine/services/WallClock.h"

@@ -5,7 +5,7 @@
 #include "core/Main.h"
 #include "core/NativeCallUtil.h"
 #include "core/PlatformServices.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "host/AdMananger.h"
 #include "host/DesktopHost.h"
 #include "host/HostRegistration.h"

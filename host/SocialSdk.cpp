@@ -2,7 +2,7 @@
 
 #include "core/ModuleManager.h"
 #include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace pellumo {
 

@@ -6,7 +6,7 @@
 #include "core/PlayerStateManager.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/Button.h"
 #include "protocol/HttpManager.h"
 

@@ -10,7 +10,7 @@
 #include "core/PopMessageUtil.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/Button.h"
 #include "protocol/HttpManager.h"
 

@@ -3,7 +3,7 @@
 #include "core/Debug.h"
 #include "core/EventDispatcher.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/Slider.h"
 #include "modes/slot/GiftComponent.h"
 #include "protocol/HttpManager.h"

@@ -11,7 +11,7 @@
 #include "core/PopMessageUtil.h"
 #include "core/SetTimeout.h"
 #include "core/SoundManager.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"

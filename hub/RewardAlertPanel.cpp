@@ -3,7 +3,7 @@
 #include "core/Debug.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/Button.h"
 
 namespace pellumo {

@@ -6,7 +6,7 @@
 #include "core/Main.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "hub/RewardFlightTarget.h"
 
 namespace pellumo {

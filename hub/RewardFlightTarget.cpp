@@ -1,6 +1,6 @@
 #include "hub/RewardFlightTarget.h"
 
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "protocol/RewardTypes.h"
 
 namespace pellumo {

@@ -9,7 +9,7 @@
 #include "core/RecyclingListView.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
 #include "hub/ShopItem.h"

@@ -16,7 +16,7 @@
 #include "core/NativeCallUtil.h"
 #include "core/PlayerStateManager.h"
 #include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/routine/AwaitHttp.h"
 #include "engine/services/HttpService.h"
 #include "protocol/AnswerReader.h"

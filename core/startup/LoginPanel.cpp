@@ -11,7 +11,7 @@
 #include "core/NativeCallUtil.h"
 #include "core/PlayerStateManager.h"
 #include "core/SetTimeout.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Slider.h"

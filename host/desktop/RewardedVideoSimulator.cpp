@@ -24,7 +24,7 @@ bool Chance(float rate) {
 
 }  // namespace
 
-RewardedVideoSimulator::RewardedVideoSimulator(engine::Engine& engine)
+RewardedVideoSimulator::RewardedVideoSimulator(engine::EngineContext& engine)
     : engine_(engine), settings_(MonetisationSettings::Current().rewardedSimulator) {
   hook_ = engine_.loop().Add(engine::FrameStage::kServices, [this] { Tick(); });
 }

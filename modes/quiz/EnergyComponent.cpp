@@ -5,7 +5,7 @@
 #include "core/CommonUtil.h"
 #include "core/SetTimeout.h"
 #include "engine/render/Text.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "protocol/HttpManager.h"
 
 namespace pellumo {

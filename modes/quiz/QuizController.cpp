@@ -6,7 +6,7 @@
 #include "core/EventDispatcher.h"
 #include "core/Main.h"
 #include "core/ModuleManager.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/resources/Resources.h"
 #include "core/SingletonInstance.h"
 #include "host/AdMananger.h"

@@ -5,7 +5,7 @@
 #include "core/ResourceManager.h"
 #include "core/SceneObjectUtil.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/platform/RenderDevice.h"
 
 using pellumo::ResourceManager;
 using pellumo::TextAsset;

@@ -5,7 +5,7 @@
 #include "core/PlayerStateManager.h"
 #include "core/ResourceManager.h"
 #include "core/SoundManager.h"
-#include "engine/services/AudioSystem.h"
+#include "engine/platform/AudioSystem.h"
 
 using pellumo::PlayerStateManager;
 using pellumo::SoundManager;

@@ -1,4 +1,4 @@
-#include "engine/services/AudioSystem.h"
+#include "engine/platform/AudioSystem.h"
 
 #include "tests/engine/TempDir.h"
 

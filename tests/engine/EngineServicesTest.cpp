@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/app/Engine.h"
-#include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
+#include "engine/platform/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/services/HttpClient.h"
 #include "tests/engine/LoopbackHttpServer.h"

@@ -8,8 +8,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/template/ComponentRegistry.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/template/Templates.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "core/NativeCallUtil.h"
 #include "core/PlayerStateManager.h"
 #include "engine/base/Log.h"
-#include "engine/services/Haptics.h"
+#include "engine/platform/Haptics.h"
 #include "engine/services/UrlOpener.h"
 #include "host/DesktopHost.h"
 #include "protocol/wire/KeyFile.h"

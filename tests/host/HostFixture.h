@@ -11,7 +11,7 @@
 #include "core/AppSettings.h"
 #include "core/PlatformServices.h"
 #include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "tests/engine/TempDir.h"
 
 namespace hosttest {

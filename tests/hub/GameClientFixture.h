@@ -23,7 +23,7 @@
 #include "core/PlatformServices.h"
 #include "core/PlayerStateManager.h"
 #include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/RandomSource.h"

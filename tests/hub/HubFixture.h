@@ -13,7 +13,7 @@
 #include "core/EventDispatcher.h"
 #include "core/ModuleType.h"
 #include "core/NativeCallUtil.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/testing/TestDriver.h"
 #include "protocol/HttpManager.h"
 #include "protocol/wire/BodyCipher.h"

@@ -18,7 +18,7 @@
 #include "core/EventDispatcher.h"
 #include "core/ModuleType.h"
 #include "core/ServerReturn.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/testing/TestDriver.h"
 #include "protocol/HttpManager.h"
 #include "server/EmbeddedServer.h"

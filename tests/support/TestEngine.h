@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/base/Result.h"
 #include "engine/resources/Resources.h"
 

@@ -1,4 +1,4 @@
-#include "engine/services/Haptics.h"
+#include "engine/platform/Haptics.h"
 
 #include <SDL.h>
 

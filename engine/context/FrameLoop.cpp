@@ -1,4 +1,4 @@
-#include "engine/app/FrameLoop.h"
+#include "engine/context/FrameLoop.h"
 
 #include <algorithm>
 

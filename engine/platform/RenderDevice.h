@@ -4,8 +4,8 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Result.h"
-#include "engine/render/Bitmap.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Bitmap.h"
+#include "engine/platform/Texture.h"
 
 namespace engine {
 

@@ -5,6 +5,7 @@
 #include "engine/render/RawImage.h"
 #include "engine/render/RectMask.h"
 #include "engine/render/Text.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"

@@ -1,6 +1,6 @@
-#include "engine/services/AudioClip.h"
+#include "engine/platform/AudioClip.h"
 
-#include "engine/services/AudioMixer.h"
+#include "engine/platform/AudioMixer.h"
 
 #include "engine/base/Log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/app/HeadlessRunner.h"
+#include "engine/runtime/HeadlessRunner.h"
 
 #include <cmath>
 

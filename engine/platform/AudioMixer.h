@@ -1,9 +1,9 @@
 #pragma once
 
-// Private to the audio files of engine/services: the SDL_mixer objects behind AudioSystem,
+// Private to the audio files of engine/platform: the SDL_mixer objects behind AudioSystem,
 // AudioClip and the two players. Nothing outside those files includes this header.
 
-#include "engine/services/AudioClip.h"
+#include "engine/platform/AudioClip.h"
 
 #include <SDL_mixer.h>
 

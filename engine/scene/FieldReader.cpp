@@ -1,6 +1,6 @@
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
-#include "engine/template/Templates.h"
+#include "engine/scene/TemplateBuild.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/Bitmap.h"
+#include "engine/platform/Bitmap.h"
 
 #include <algorithm>
 #include <cmath>

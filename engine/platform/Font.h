@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/render/Bitmap.h"
+#include "engine/platform/Bitmap.h"
 
 namespace engine {
 

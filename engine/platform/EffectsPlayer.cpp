@@ -1,6 +1,6 @@
-#include "engine/services/EffectsPlayer.h"
+#include "engine/platform/EffectsPlayer.h"
 
-#include "engine/services/AudioMixer.h"
+#include "engine/platform/AudioMixer.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/services/AudioClip.h"
-#include "engine/services/EffectsPlayer.h"
-#include "engine/services/MusicPlayer.h"
+#include "engine/platform/AudioClip.h"
+#include "engine/platform/EffectsPlayer.h"
+#include "engine/platform/MusicPlayer.h"
 
 #include <filesystem>
 #include <memory>

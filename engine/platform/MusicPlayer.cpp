@@ -1,6 +1,6 @@
-#include "engine/services/MusicPlayer.h"
+#include "engine/platform/MusicPlayer.h"
 
-#include "engine/services/AudioMixer.h"
+#include "engine/platform/AudioMixer.h"
 
 namespace engine {
 

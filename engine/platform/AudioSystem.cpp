@@ -1,7 +1,7 @@
-#include "engine/services/AudioSystem.h"
+#include "engine/platform/AudioSystem.h"
 
 #include "engine/base/Log.h"
-#include "engine/services/AudioMixer.h"
+#include "engine/platform/AudioMixer.h"
 
 #include <SDL.h>
 

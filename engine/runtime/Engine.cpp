@@ -1,4 +1,4 @@
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <cassert>
 #include <cmath>
@@ -6,41 +6,44 @@
 #include "engine/base/Log.h"
 #include "engine/input/EventSystem.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/platform/RenderDevice.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
-#include "engine/template/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/template/Templates.h"
 
 namespace engine {
 
-namespace {
-Engine* g_current = nullptr;
-}
-
-Engine::Engine(const Options& options) : options_(options) {}
+Engine::Engine(const Options& options) : EngineContext(options.headless), options_(options) {}
 
 Result<std::unique_ptr<Engine>> Engine::Create(const Options& options) {
-  assert(!g_current && "Engine::Create: an engine already exists; destroy it first");
+  assert(!EngineContext::TryGet() && "Engine::Create: an engine already exists; destroy it first");
   std::unique_ptr<Engine> engine(new Engine(options));
   auto roots = options.resourceRoots.empty() ? Resources::DefaultRoots() : options.resourceRoots;
-  engine->resources_ = std::make_unique<Resources>(roots);
+  engine->ownedResources_ = std::make_unique<Resources>(roots);
+  engine->resources_ = engine->ownedResources_.get();
   Platform::Options po;
   po.headless = options.headless;
   po.title = options.title;
   po.canvasAspect = options.canvasSize.x / options.canvasSize.y;
   po.width = options.outputWidth > 0 ? options.outputWidth : (options.headless ? static_cast<int>(options.canvasSize.x) : 0);
   po.height = options.outputHeight > 0 ? options.outputHeight : (options.headless ? static_cast<int>(options.canvasSize.y) : 0);
-  auto platform = Platform::Create(po, *engine->resources_);
+  Resources* resources = engine->resources_;
+  po.findFont = [resources](std::string_view name) { return resources->Find(name, {".ttf", ".otf"}); };
+  auto platform = Platform::Create(po);
   if (!platform) return platform.error();
-  engine->platform_ = std::move(platform).value();
+  engine->ownedPlatform_ = std::move(platform).value();
+  engine->platform_ = engine->ownedPlatform_.get();
   engine->resources_->SetDevice(&engine->platform_->device());
   engine->resources_->SetFonts(&engine->platform_->fonts());
-  engine->templates_ = std::make_unique<Templates>(*engine->resources_);
+  engine->ownedTemplates_ = std::make_unique<Templates>(*engine->resources_);
+  engine->templates_ = engine->ownedTemplates_.get();
+  engine->input_ = &engine->ownedInput_;
   RegisterEngineComponents();
-  g_current = engine.get();
-  engine->scene_ = std::make_unique<Scene>(options.canvasSize);
+  engine->MakeCurrent();
+  engine->ownedScene_ = std::make_unique<Scene>(options.canvasSize);
+  engine->scene_ = engine->ownedScene_.get();
   // Drag threshold: ceil(dpi / 80) pixels, kept in canvas units.
   float pixels = std::ceil(engine->platform_->dpi() / 80.0f);
   float scale = engine->CanvasToScreen().a;
@@ -52,20 +55,20 @@ Result<std::unique_ptr<Engine>> Engine::Create(const Options& options) {
 
 Engine::~Engine() {
   // The scene goes first: its components' OnDestroy hooks may still reach the engine.
-  scene_.reset();
-  for (auto it = systemOrder_.rbegin(); it != systemOrder_.rend(); ++it) systems_.erase(*it);
-  templates_.reset();
-  resources_.reset();  // releases textures before their device
-  platform_.reset();
-  if (g_current == this) g_current = nullptr;
+  ownedScene_.reset();
+  scene_ = nullptr;
+  DestroySystems();
+  ownedTemplates_.reset();
+  templates_ = nullptr;
+  ownedResources_.reset();  // releases textures before their device
+  resources_ = nullptr;
+  ownedPlatform_.reset();
+  platform_ = nullptr;
 }
 
-Engine& Engine::Get() {
-  assert(g_current && "Engine::Get: no engine exists; create one with Engine::Create");
-  return *g_current;
-}
+Engine& Engine::Get() { return static_cast<Engine&>(EngineContext::Get()); }
 
-Engine* Engine::TryGet() { return g_current; }
+Engine* Engine::TryGet() { return static_cast<Engine*>(EngineContext::TryGet()); }
 
 RenderDevice& Engine::device() { return platform_->device(); }
 
@@ -86,9 +89,9 @@ void Engine::Frame(float unscaledDt, bool render) {
     e.position = ScreenToCanvas(e.position);
     pending_.push_back(std::move(e));
   }
-  input_.BeginFrame(std::move(pending_));
+  ownedInput_.BeginFrame(std::move(pending_));
   pending_.clear();
-  if (input_.quitRequested()) quit_ = true;
+  if (ownedInput_.quitRequested()) quit_ = true;
   loop_.Run(FrameStage::kInput);
   loop_.Run(FrameStage::kServices);
 

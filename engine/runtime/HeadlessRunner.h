@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace engine {
 

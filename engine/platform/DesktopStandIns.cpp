@@ -1,4 +1,4 @@
-#include "engine/input/DesktopStandIns.h"
+#include "engine/platform/DesktopStandIns.h"
 
 #include <algorithm>
 
