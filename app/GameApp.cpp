@@ -2,21 +2,22 @@
 
 #include <system_error>
 
-#include "core/AppSettings.h"
-#include "core/CoreRegistration.h"
-#include "core/Main.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlatformServices.h"
-#include "core/PlayerStateManager.h"
+#include "core/state/AppSettings.h"
+#include "core/boot/CoreRegistration.h"
+#include "core/boot/Main.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlatformServices.h"
+#include "core/state/PlayerStateManager.h"
 #include "core/startup/StartupRegistration.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/UserDataDir.h"
 #include "engine/template/Templates.h"
 #include "host/MonetisationSetup.h"
-#include "host/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "host/HostRegistration.h"
 #include "hub/HubRegistration.h"
+#include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "protocol/HttpManager.h"
 #include "server/EmbeddedServer.h"
@@ -27,6 +28,7 @@ void RegisterAllComponents() {
   RegisterCoreComponents();
   RegisterStartupComponents();
   RegisterHostComponents();
+  RegisterRewardsComponents();
   RegisterModesComponents();
   RegisterHubComponents();
 }

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/SingletonInstance.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/boot/SingletonInstance.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/HttpService.h"
 #include "engine/testing/TestDriver.h"

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "core/AdName.h"
-#include "core/AdType.h"
-#include "core/AnalyticsEnums.h"
-#include "core/EventDispatcher.h"
+#include "core/hostcalls/AdName.h"
+#include "core/hostcalls/AdType.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/bus/EventDispatcher.h"
 #include "host/IRewardedAdSdk.h"
 
 namespace pellumo {

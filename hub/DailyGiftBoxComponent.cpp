@@ -1,7 +1,7 @@
 #include "hub/DailyGiftBoxComponent.h"
 
-#include "core/Debug.h"
-#include "core/EventDispatcher.h"
+#include "core/boot/Debug.h"
+#include "core/bus/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/widgets/Slider.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/BaseEvent.h"
+#include "core/bus/BaseEvent.h"
 #include "engine/scene/Component.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "hub/ScrollPage.h"
 
-#include "core/SetTimeout.h"
+#include "core/boot/SetTimeout.h"
 #include "engine/runtime/Engine.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/render/Image.h"

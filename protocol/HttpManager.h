@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/EventDispatcher.h"
-#include "core/ServerReturn.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/bus/ServerReturn.h"
 #include "engine/base/Signal.h"
 #include "engine/routine/Routine.h"
 #include "engine/services/HttpResponse.h"

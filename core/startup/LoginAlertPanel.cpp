@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Constant.h"
-#include "core/ModuleManager.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
+#include "core/util/Constant.h"
+#include "core/panels/ModuleManager.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
 #include "host/SocialSdk.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Debug.h"
-#include "core/Main.h"
+#include "core/boot/Debug.h"
+#include "core/boot/Main.h"
 #include "engine/scene/Node.h"
 #include "engine/services/RandomSource.h"
 #include "host/desktop/AdCreative.h"

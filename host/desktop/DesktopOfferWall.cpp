@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/Debug.h"
+#include "core/boot/Debug.h"
 #include "engine/services/HttpService.h"
 #include "engine/services/RandomSource.h"
 #include "host/desktop/HostLayer.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Debug.h"
+#include "core/boot/Debug.h"
 #include "engine/services/RandomSource.h"
 #include "host/desktop/HostLayer.h"
 #include "host/desktop/SocialLoginDialog.h"

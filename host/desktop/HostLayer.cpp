@@ -1,6 +1,6 @@
 #include "host/desktop/HostLayer.h"
 
-#include "core/Main.h"
+#include "core/boot/Main.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

@@ -1,6 +1,6 @@
 #include "host/desktop/OfferWallPanel.h"
 
-#include "core/Debug.h"
+#include "core/boot/Debug.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Debug.h"
+#include "core/boot/Debug.h"
 #include "engine/scene/Node.h"
 #include "engine/services/RandomSource.h"
 #include "host/desktop/AdCreative.h"

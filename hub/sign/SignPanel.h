@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 #include "protocol/wire/SignRecords.h"
 

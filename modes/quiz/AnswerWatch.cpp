@@ -1,8 +1,8 @@
 #include "modes/quiz/AnswerWatch.h"
 
-#include "core/EventDispatcher.h"
-#include "core/GamesManager.h"
-#include "core/ModuleManager.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/boot/GamesManager.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/routine/Wait.h"
 #include "protocol/HttpManager.h"
 

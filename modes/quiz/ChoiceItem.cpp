@@ -1,7 +1,7 @@
 #include "modes/quiz/ChoiceItem.h"
 
-#include "core/CommonUtil.h"
-#include "core/EventDispatcher.h"
+#include "core/util/CommonUtil.h"
+#include "core/bus/EventDispatcher.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"

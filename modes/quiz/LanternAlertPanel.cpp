@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
 #include "host/AdMananger.h"
 #include "protocol/HttpManager.h"
 

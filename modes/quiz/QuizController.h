@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BaseEvent.h"
+#include "core/bus/BaseEvent.h"
 #include "modes/quiz/AnswerWatch.h"
 #include "protocol/wire/QuizRecords.h"
 

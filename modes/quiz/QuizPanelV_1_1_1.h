@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 #include "engine/routine/Routine.h"
 #include "modes/quiz/AnswerWatch.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/NativeCallUtil.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/hostcalls/NativeCallUtil.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"

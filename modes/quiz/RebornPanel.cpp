@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/EventDispatcher.h"
-#include "core/NativeCallUtil.h"
-#include "core/SetTimeout.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/boot/SetTimeout.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"

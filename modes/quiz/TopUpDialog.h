@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 
 namespace engine {

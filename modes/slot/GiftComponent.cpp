@@ -3,10 +3,10 @@
 #include <iterator>
 #include <string>
 
-#include "core/AnalyticsEnums.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/SetTimeout.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/boot/SetTimeout.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "core/Debug.h"
-#include "core/EventDispatcher.h"
+#include "core/boot/Debug.h"
+#include "core/bus/EventDispatcher.h"
 #include "engine/runtime/Engine.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"

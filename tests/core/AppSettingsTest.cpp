@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/AppSettings.h"
+#include "core/state/AppSettings.h"
 #include "tests/engine/TempDir.h"
 
 using pellumo::AppSettings;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/GamesManager.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/boot/GamesManager.h"
 #include "engine/base/Log.h"
 #include "engine/image/SpriteImage.h"
 #include "engine/render/Image.h"

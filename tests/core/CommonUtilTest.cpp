@@ -6,9 +6,9 @@
 #include <string>
 
 #include "CoreFixture.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/PlatformServices.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/state/PlatformServices.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/services/RandomSource.h"

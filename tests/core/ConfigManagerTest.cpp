@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "core/ConfigManager.h"
-#include "core/LevelConfig.h"
+#include "core/state/ConfigManager.h"
+#include "core/state/LevelConfig.h"
 
 using pellumo::ConfigManager;
 using pellumo::LevelConfig;

@@ -7,10 +7,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/CoreRegistration.h"
-#include "core/Main.h"
-#include "core/PlatformServices.h"
-#include "core/SingletonInstance.h"
+#include "core/boot/CoreRegistration.h"
+#include "core/boot/Main.h"
+#include "core/state/PlatformServices.h"
+#include "core/boot/SingletonInstance.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/resources/Resources.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "core/Debug.h"
-#include "core/GamesManager.h"
-#include "core/PopMessageUtil.h"
-#include "core/SetTimeout.h"
+#include "core/boot/Debug.h"
+#include "core/boot/GamesManager.h"
+#include "core/panels/PopMessageUtil.h"
+#include "core/boot/SetTimeout.h"
 #include "engine/base/Log.h"
 
 using pellumo::Action;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "core/HttpEvents.h"
-#include "core/ModuleManager.h"
-#include "core/ServerReturn.h"
+#include "core/bus/HttpEvents.h"
+#include "core/panels/ModuleManager.h"
+#include "core/bus/ServerReturn.h"
 
 using pellumo::AppModule;
 using pellumo::CmdEnum;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "core/AppSettings.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
+#include "core/state/AppSettings.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
 
 using pellumo::HostValue;
 using pellumo::NativeCallUtil;

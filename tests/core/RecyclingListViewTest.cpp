@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "core/RecyclingListItem.h"
-#include "core/RecyclingListView.h"
+#include "core/widgets/RecyclingListItem.h"
+#include "core/widgets/RecyclingListView.h"
 #include "engine/render/Text.h"
 #include "engine/testing/TestDriver.h"
 #include "engine/widgets/ScrollView.h"

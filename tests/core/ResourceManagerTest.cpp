@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
-#include "core/LevelConfig.h"
-#include "core/ResourceManager.h"
-#include "core/SceneObjectUtil.h"
+#include "core/state/LevelConfig.h"
+#include "core/util/ResourceManager.h"
+#include "core/util/SceneObjectUtil.h"
 #include "engine/render/Image.h"
 #include "engine/platform/RenderDevice.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "core/UIEventListener.h"
+#include "core/widgets/UIEventListener.h"
 #include "engine/testing/TestDriver.h"
 
 namespace {

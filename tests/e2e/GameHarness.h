@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/GameApp.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/SingletonInstance.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/boot/SingletonInstance.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/HttpService.h"
 #include "engine/services/WallClock.h"

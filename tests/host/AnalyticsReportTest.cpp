@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "RecordingHost.h"
-#include "core/CommonUtil.h"
-#include "core/GamesManager.h"
+#include "core/util/CommonUtil.h"
+#include "core/boot/GamesManager.h"
 #include "engine/base/Log.h"
-#include "core/NativeCallUtil.h"
-#include "core/SingletonInstance.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/boot/SingletonInstance.h"
 
 using namespace pellumo;
 

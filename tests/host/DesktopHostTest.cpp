@@ -9,13 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "HostFixture.h"
-#include "core/GamesManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
+#include "core/boot/GamesManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/services/UrlOpener.h"
-#include "host/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "protocol/wire/KeyFile.h"
 
 using pellumo::DesktopHost;

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "core/AppSettings.h"
-#include "core/PlatformServices.h"
-#include "core/SingletonInstance.h"
+#include "core/state/AppSettings.h"
+#include "core/state/PlatformServices.h"
+#include "core/boot/SingletonInstance.h"
 #include "engine/runtime/Engine.h"
 #include "tests/engine/TempDir.h"
 

@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "SceneFixture.h"
-#include "core/AdvertisingSeam.h"
-#include "core/ModuleManager.h"
+#include "core/hostcalls/AdvertisingSeam.h"
+#include "core/panels/ModuleManager.h"
 #include "host/AdMananger.h"
-#include "host/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "host/MonetisationSettings.h"
 #include "host/MonetisationSetup.h"
 #include "host/desktop/DesktopAdService.h"

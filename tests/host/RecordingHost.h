@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/NativeCallUtil.h"
+#include "core/hostcalls/NativeCallUtil.h"
 
 namespace hosttest {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/EventDispatcher.h"
-#include "core/Main.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/boot/Main.h"
 #include "engine/testing/TestDriver.h"
 #include "host/HostRegistration.h"
 #include "tests/core/CoreFixture.h"

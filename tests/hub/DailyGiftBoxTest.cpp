@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "HubFixture.h"
-#include "core/EventDispatcher.h"
+#include "core/bus/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Slider.h"
 #include "modes/slot/GiftComponent.h"

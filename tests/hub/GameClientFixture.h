@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreRegistration.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlatformServices.h"
-#include "core/PlayerStateManager.h"
-#include "core/SingletonInstance.h"
+#include "core/boot/CoreRegistration.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlatformServices.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/boot/SingletonInstance.h"
 #include "engine/runtime/Engine.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
@@ -30,13 +30,14 @@
 #include "engine/template/Templates.h"
 #include "engine/testing/TestDriver.h"
 #include "host/AdMananger.h"
-#include "host/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "host/HostRegistration.h"
 #include "host/MonetisationSettings.h"
 #include "host/MonetisationSetup.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/RewardedVideoSimulator.h"
 #include "hub/HubRegistration.h"
+#include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "protocol/HttpManager.h"
 #include "server/GameServer.h"
@@ -110,6 +111,7 @@ class GameClientFixture : public ::testing::Test {
 
     pellumo::RegisterCoreComponents();
     pellumo::RegisterHostComponents();
+    pellumo::RegisterRewardsComponents();
     pellumo::RegisterModesComponents();
     pellumo::RegisterHubComponents();
 

@@ -8,6 +8,7 @@
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "hub/HubRegistration.h"
+#include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "modes/slot/GiftComponent.h"
 #include "tests/core/CoreFixture.h"
@@ -21,6 +22,7 @@ class GiftBoxTest : public coretest::CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
+    pellumo::RegisterRewardsComponents();
     pellumo::RegisterModesComponents();
     pellumo::RegisterHubComponents();
     auto made = engine_->templates().Instantiate("Test/GiftBoxes", pellumo::Main::Instance()->UILayer());

@@ -7,17 +7,18 @@
 
 #include <fstream>
 
-#include "core/CoreRegistration.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/PlatformServices.h"
-#include "core/SingletonInstance.h"
+#include "core/boot/CoreRegistration.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/state/PlatformServices.h"
+#include "core/boot/SingletonInstance.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/WallClock.h"
 #include "engine/template/Templates.h"
 #include "host/HostRegistration.h"
 #include "hub/HubRegistration.h"
+#include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 
 namespace hubtest {
@@ -94,6 +95,7 @@ bool HubFixture::Launch() {
   engine_ = std::move(made).value();
   pellumo::RegisterCoreComponents();
   pellumo::RegisterHostComponents();
+  pellumo::RegisterRewardsComponents();
   pellumo::RegisterModesComponents();
   pellumo::RegisterHubComponents();
   auto scene = engine_->templates().Instantiate("Scene/Main", engine_->scene().root());

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/EventDispatcher.h"
-#include "core/ModuleType.h"
-#include "core/NativeCallUtil.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/panels/ModuleType.h"
+#include "core/hostcalls/NativeCallUtil.h"
 #include "engine/runtime/Engine.h"
 #include "engine/testing/TestDriver.h"
 #include "protocol/HttpManager.h"

@@ -6,16 +6,16 @@
 #include <string>
 
 #include "HubFixture.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "hub/CoinComponent.h"
-#include "hub/RewardAlertPanel.h"
-#include "hub/RewardAnimationPanel.h"
+#include "hub/rewards/CoinComponent.h"
+#include "hub/rewards/RewardAlertPanel.h"
+#include "hub/rewards/RewardAnimationPanel.h"
 #include "tests/engine/LoopbackHttpServer.h"
 
 namespace hubtest {

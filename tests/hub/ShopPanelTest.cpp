@@ -4,11 +4,11 @@
 #include <string>
 
 #include "HubFixture.h"
-#include "core/AlertPanel.h"
-#include "core/ModuleManager.h"
+#include "core/panels/AlertPanel.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/scene/Node.h"
-#include "hub/RewardAnimationPanel.h"
-#include "hub/ShopPanel.h"
+#include "hub/rewards/RewardAnimationPanel.h"
+#include "hub/shop/ShopPanel.h"
 
 namespace hubtest {
 namespace {

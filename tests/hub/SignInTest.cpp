@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PopMessageUtil.h"
+#include "core/panels/PopMessageUtil.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
 #include "hub/sign/SignPanel.h"

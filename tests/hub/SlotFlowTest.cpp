@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "GameClientFixture.h"
-#include "core/AlertPanel.h"
-#include "core/EventDispatcher.h"
+#include "core/panels/AlertPanel.h"
+#include "core/bus/EventDispatcher.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/EventDispatcher.h"
+#include "core/bus/EventDispatcher.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "hub/HubRegistration.h"
+#include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "modes/slot/SlotRotateComponent.h"
 #include "protocol/wire/AdBannerConfig.h"
@@ -25,6 +26,7 @@ class SlotReelsTest : public coretest::CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
+    pellumo::RegisterRewardsComponents();
     pellumo::RegisterModesComponents();
     pellumo::RegisterHubComponents();  // the screen's balance counters
     auto made = engine_->templates().Instantiate("UI/SlotPanel", pellumo::Main::Instance()->UILayer());

@@ -3,12 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "core/EventDispatcher.h"
-#include "core/Main.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/boot/Main.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/testing/TestDriver.h"
+#include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "modes/quiz/ChoiceItem.h"
 #include "tests/core/CoreFixture.h"
@@ -26,6 +27,7 @@ class ChoiceItemTest : public coretest::CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
+    pellumo::RegisterRewardsComponents();
     pellumo::RegisterModesComponents();
     auto made = engine_->templates().Instantiate("ListItems/ChoiceItem", pellumo::Main::Instance()->UILayer());
     ASSERT_TRUE(made) << made.error().message;

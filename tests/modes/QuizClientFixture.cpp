@@ -7,23 +7,24 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/CoreRegistration.h"
-#include "core/EventDispatcher.h"
-#include "core/GamesManager.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/PlatformServices.h"
-#include "core/SingletonInstance.h"
+#include "core/boot/CoreRegistration.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/boot/GamesManager.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/state/PlatformServices.h"
+#include "core/boot/SingletonInstance.h"
 #include "engine/base/Log.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/WallClock.h"
 #include "engine/template/Templates.h"
-#include "host/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "host/MonetisationSetup.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/RewardedVideoSimulator.h"
 #include "hub/HubRegistration.h"
+#include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "modes/quiz/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertData.h"
@@ -88,6 +89,7 @@ void QuizClientFixture::Boot(const Json& overrides, const std::filesystem::path&
   engine_ = std::move(made).value();
   pellumo::RegisterCoreComponents();
   pellumo::RegisterHubComponents();
+  pellumo::RegisterRewardsComponents();
   pellumo::RegisterModesComponents();
   auto host = pellumo::DesktopHost::Install(dir_, false);
   ASSERT_TRUE(host) << host.error().message;

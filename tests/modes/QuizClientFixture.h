@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ModuleType.h"
+#include "core/panels/ModuleType.h"
 #include "engine/runtime/Engine.h"
 #include "engine/testing/TestDriver.h"
 #include "protocol/HttpManager.h"

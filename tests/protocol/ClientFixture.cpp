@@ -7,14 +7,14 @@
 
 #include <fstream>
 
-#include "core/AlertPanel.h"
-#include "core/CoreRegistration.h"
-#include "core/GamesManager.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlatformServices.h"
-#include "core/SingletonInstance.h"
+#include "core/panels/AlertPanel.h"
+#include "core/boot/CoreRegistration.h"
+#include "core/boot/GamesManager.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlatformServices.h"
+#include "core/boot/SingletonInstance.h"
 #include "engine/base/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"

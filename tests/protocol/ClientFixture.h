@@ -15,9 +15,9 @@
 
 #include "FaultProxy.h"
 #include "TestHost.h"
-#include "core/EventDispatcher.h"
-#include "core/ModuleType.h"
-#include "core/ServerReturn.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/panels/ModuleType.h"
+#include "core/bus/ServerReturn.h"
 #include "engine/runtime/Engine.h"
 #include "engine/testing/TestDriver.h"
 #include "protocol/HttpManager.h"

@@ -3,9 +3,9 @@
 // follow for every kind of failure.
 
 #include "ClientFixture.h"
-#include "core/AppSettings.h"
-#include "core/Constant.h"
-#include "core/PlayerStateManager.h"
+#include "core/state/AppSettings.h"
+#include "core/util/Constant.h"
+#include "core/state/PlayerStateManager.h"
 
 namespace protocoltest {
 namespace {

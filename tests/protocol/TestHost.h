@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/NativeCallUtil.h"
-#include "core/PlatformServices.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlatformServices.h"
 #include "protocol/wire/KeyFile.h"
 
 namespace protocoltest {
