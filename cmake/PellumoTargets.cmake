@@ -97,13 +97,18 @@ function(pellumo_check_library_membership)
   endif()
 endfunction()
 
-# pellumo_test(<target> DIR <folder> LIBS <libs...>): one GoogleTest program per folder.
+# pellumo_test(<target> DIR <folder> LIBS <libs...> [SUPPORT <files...>]): one GoogleTest program
+# per folder. SUPPORT names the shared fixtures' sources in tests/support that the program
+# compiles with its own definitions (its test data folder).
 function(pellumo_test target)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;SUPPORT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
+  foreach(file ${ARG_SUPPORT})
+    list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/support/${file}")
+  endforeach()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}")

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/state/AppSettings.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using pellumo::AppSettings;
 
@@ -51,7 +51,7 @@ TEST(AppSettings, RejectsWhatIsNotASettingsObjectNamingTheKey) {
 }
 
 TEST(AppSettings, AMissingFileIsTheDefaultsAndAFileWithKeysBecomesOwnerOnly) {
-  engine::testing::TempDir dir;
+  testsupport::TempDir dir;
   auto missing = AppSettings::Load(dir / "settings.json");
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing.value().supportEmail, "");

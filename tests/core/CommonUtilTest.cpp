@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "core/util/CommonUtil.h"
 #include "core/util/Constant.h"
 #include "core/state/PlatformServices.h"

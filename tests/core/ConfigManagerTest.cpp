@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "core/state/ConfigManager.h"
 #include "core/state/LevelConfig.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "core/boot/Debug.h"
 #include "core/boot/GamesManager.h"
 #include "core/panels/PopMessageUtil.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "core/bus/HttpEvents.h"
 #include "core/panels/ModuleManager.h"
 #include "core/bus/ServerReturn.h"

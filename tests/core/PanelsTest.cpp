@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "core/panels/AlertPanel.h"
 #include "core/boot/GamesManager.h"
 #include "core/panels/LoadingPanel.h"

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "core/hostcalls/AdvertisingSeam.h"
 #include "core/util/CommonUtil.h"
 #include "core/util/Constant.h"

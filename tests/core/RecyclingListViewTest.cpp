@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "core/widgets/RecyclingListItem.h"
 #include "core/widgets/RecyclingListView.h"
 #include "engine/render/Text.h"

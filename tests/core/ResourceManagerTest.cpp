@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "core/state/LevelConfig.h"
 #include "core/util/ResourceManager.h"
 #include "core/util/SceneObjectUtil.h"

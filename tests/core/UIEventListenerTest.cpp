@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "core/widgets/UIEventListener.h"
 #include "engine/testing/TestDriver.h"
 

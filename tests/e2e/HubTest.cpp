@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GameHarness.h"
+#include "tests/support/GameHarness.h"
 #include "core/state/PlayerStateManager.h"
 #include "hub/MainPanel.h"
 #include "modes/quiz/QuizController.h"

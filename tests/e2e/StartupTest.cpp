@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GameHarness.h"
+#include "tests/support/GameHarness.h"
 #include "core/state/PlayerStateManager.h"
 #include "core/startup/LoginPanel.h"
 #include "host/AdMananger.h"

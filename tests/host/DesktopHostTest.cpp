@@ -63,7 +63,7 @@ TEST_F(DesktopHostTest, AnswersTheBuildAndSettingsFacts) {
 }
 
 TEST_F(DesktopHostTest, InstallReadsTheSettingsFileAndBecomesTheHost) {
-  engine::testing::TempDir other;
+  testsupport::TempDir other;
   std::ofstream(other / pellumo::AppSettings::kFileName)
       << R"({"support_email": "help@pellumo.example", "store_page_url": "https://store.example/p"})";
   auto installed = DesktopHost::Install(other.Path(), true);

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "RecordingHost.h"
+#include "tests/support/RecordingHost.h"
 #include "SceneFixture.h"
 #include "core/panels/AlertPanel.h"
 #include "core/util/Constant.h"
@@ -27,7 +27,7 @@ class SocialSdkTest : public hosttest::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    NativeCallUtil::Instance().SetHost(std::make_shared<hosttest::RecordingHost>());
+    NativeCallUtil::Instance().SetHost(std::make_shared<testsupport::RecordingHost>());
     sdk_ = &engine_->System<Sdk>();
     MonetisationSetup::ConnectSocial();
   }

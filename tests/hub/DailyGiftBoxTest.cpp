@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "HubFixture.h"
+#include "tests/support/HubFixture.h"
 #include "core/bus/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Slider.h"

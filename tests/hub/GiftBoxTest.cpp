@@ -7,11 +7,8 @@
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "hub/HubRegistration.h"
-#include "hub/rewards/RewardsRegistration.h"
-#include "modes/ModesRegistration.h"
 #include "modes/slot/GiftComponent.h"
-#include "tests/core/CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 
 using pellumo::GiftComponent;
 
@@ -21,10 +18,8 @@ namespace {
 class GiftBoxTest : public coretest::CoreFixture {
  protected:
   void SetUp() override {
+    layers_ = pellumo::GameApp::Layers::kModes;
     CoreFixture::SetUp();
-    pellumo::RegisterRewardsComponents();
-    pellumo::RegisterModesComponents();
-    pellumo::RegisterHubComponents();
     auto made = engine_->templates().Instantiate("Test/GiftBoxes", pellumo::Main::Instance()->UILayer());
     ASSERT_TRUE(made) << made.error().message;
     bar_ = made.value();

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "HubFixture.h"
+#include "tests/support/HubFixture.h"
 #include "core/boot/Main.h"
 #include "core/panels/ModuleManager.h"
 #include "core/state/PlayerStateManager.h"
@@ -16,7 +16,7 @@
 #include "hub/rewards/CoinComponent.h"
 #include "hub/rewards/RewardAlertPanel.h"
 #include "hub/rewards/RewardAnimationPanel.h"
-#include "tests/engine/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace hubtest {
 namespace {
@@ -241,8 +241,8 @@ TEST_F(RewardWidgetsTest, TheAvatarPrefersTheServersPictureThenFacebooksThenTheD
   std::ifstream png(std::string(PELLUMO_SOURCE_DIR) + "/tests/engine/data/pattern.png", std::ios::binary);
   const std::string picture((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(picture.empty());
-  engine::testing::LoopbackHttpServer pictures([&](const engine::testing::SeenRequest&) {
-    return engine::testing::Reply{200, picture, {{"Content-Type", "image/png"}}};
+  testsupport::LoopbackHttpServer pictures([&](const testsupport::SeenRequest&) {
+    return testsupport::Reply{200, picture, {{"Content-Type", "image/png"}}};
   });
   ASSERT_TRUE(Launch());
   config().avatar.clear();
@@ -266,7 +266,7 @@ TEST_F(RewardWidgetsTest, TheAvatarPrefersTheServersPictureThenFacebooksThenTheD
 
   ASSERT_TRUE(driver_->Tap("Main/UICanvas/Avatar"));
   EXPECT_TRUE(PanelVisible(ModuleType::LeftFloatPanel));
-  EXPECT_EQ(host_->reports.back(), (TestHost::Report{"PellumoPage", "ga_game_me", "type=tab"}));
+  EXPECT_EQ(host_->Reports().back(), (testsupport::RecordingHost::Report{"PellumoPage", "ga_game_me", "type=tab"}));
 }
 
 }  // namespace

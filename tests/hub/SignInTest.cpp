@@ -11,7 +11,7 @@
 #include "engine/scene/Node.h"
 #include "hub/sign/SignPanel.h"
 #include "hub/sign/SignRewardPanel.h"
-#include "GameClientFixture.h"
+#include "tests/support/GameClientFixture.h"
 
 using pellumo::EventListener;
 using pellumo::EventType;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GameClientFixture.h"
+#include "tests/support/GameClientFixture.h"
 #include "core/panels/AlertPanel.h"
 #include "core/bus/EventDispatcher.h"
 #include "engine/render/Image.h"

@@ -7,12 +7,9 @@
 #include "core/bus/EventDispatcher.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "hub/HubRegistration.h"
-#include "hub/rewards/RewardsRegistration.h"
-#include "modes/ModesRegistration.h"
 #include "modes/slot/SlotRotateComponent.h"
 #include "protocol/wire/AdBannerConfig.h"
-#include "tests/core/CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 
 using pellumo::EventType;
 using pellumo::GlobalDispatcher;
@@ -25,10 +22,8 @@ namespace {
 class SlotReelsTest : public coretest::CoreFixture {
  protected:
   void SetUp() override {
+    layers_ = pellumo::GameApp::Layers::kModes;
     CoreFixture::SetUp();
-    pellumo::RegisterRewardsComponents();
-    pellumo::RegisterModesComponents();
-    pellumo::RegisterHubComponents();  // the screen's balance counters
     auto made = engine_->templates().Instantiate("UI/SlotPanel", pellumo::Main::Instance()->UILayer());
     ASSERT_TRUE(made) << made.error().message;
     screen_ = made.value();

@@ -9,10 +9,8 @@
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/testing/TestDriver.h"
-#include "hub/rewards/RewardsRegistration.h"
-#include "modes/ModesRegistration.h"
 #include "modes/quiz/ChoiceItem.h"
-#include "tests/core/CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 
 using pellumo::ChoiceItem;
 using pellumo::EventType;
@@ -26,9 +24,8 @@ constexpr engine::Colorf kWhite = engine::Colorf::White();
 class ChoiceItemTest : public coretest::CoreFixture {
  protected:
   void SetUp() override {
+    layers_ = pellumo::GameApp::Layers::kModes;
     CoreFixture::SetUp();
-    pellumo::RegisterRewardsComponents();
-    pellumo::RegisterModesComponents();
     auto made = engine_->templates().Instantiate("ListItems/ChoiceItem", pellumo::Main::Instance()->UILayer());
     ASSERT_TRUE(made) << made.error().message;
     choice_ = made.value()->GetComponent<ChoiceItem>();

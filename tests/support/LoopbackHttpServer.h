@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine::testing {
+namespace testsupport {
 
 struct SeenRequest {
   std::string method;
@@ -215,4 +215,4 @@ class LoopbackHttpServer {
   std::vector<SeenRequest> seen_;
 };
 
-}  // namespace engine::testing
+}  // namespace testsupport

@@ -1,6 +1,7 @@
-// The client as the hub tests run it: a headless engine with the game's scene and the hub's
-// panels, a test host that enciphers with the server's keys and records the other host calls,
-// and the real game server in-process on loopback. The start-up chain logs in a new player.
+// The client as the hub and reward widget tests run it: every layer's components with the test
+// program's templates first, a recording host that enciphers with the server's keys, and the
+// real game server in-process on loopback. The start-up chain logs in a new player; the first
+// screen is not shown.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,29 +20,13 @@
 #include "protocol/wire/BodyCipher.h"
 #include "protocol/wire/KeyFile.h"
 #include "server/EmbeddedServer.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestClient.h"
 
 namespace hubtest {
 
 using Json = pellumo::wire::Json;
-
-// Answers the pipeline's host calls with the embedded server's keys and records the rest
-// (analytics reports with their three texts, ad calls by method name).
-class TestHost : public pellumo::IHostActivity {
- public:
-  explicit TestHost(const pellumo::wire::KeySet& keys) : cipher_(keys.body_key), signer_(keys.tk_key) {}
-  pellumo::HostValue Call(std::string_view method, const std::vector<pellumo::HostValue>& args) override;
-
-  struct Report {
-    std::string category, eventName, param;
-    bool operator==(const Report&) const = default;
-  };
-  std::vector<Report> reports;
-  std::vector<std::string> otherCalls;  // "method(arg, arg)"
-
- private:
-  pellumo::wire::BodyCipher cipher_;
-  pellumo::wire::TkSigner signer_;
-};
 
 class HubFixture : public ::testing::Test {
  protected:
@@ -64,11 +49,13 @@ class HubFixture : public ::testing::Test {
   pellumo::HttpManager& http() { return pellumo::HttpManager::Instance(); }
   pellumo::wire::ConfigData& config() { return *http().ConfigData(); }
 
-  std::filesystem::path root_, serverDir_, clientDir_;
+  testsupport::TempDir root_;
+  std::filesystem::path serverDir_ = root_ / "server", clientDir_ = root_ / "client";
   std::unique_ptr<pellumo::server::EmbeddedServer> server_;
-  std::shared_ptr<TestHost> host_;
-  std::unique_ptr<engine::Engine> engine_;
-  std::unique_ptr<engine::TestDriver> driver_;
+  std::shared_ptr<testsupport::RecordingHost> host_;
+  testsupport::TestClient client_;
+  engine::Engine* engine_ = nullptr;
+  engine::TestDriver* driver_ = nullptr;
 };
 
 // Every event of the given types dispatched on a dispatcher, in order.

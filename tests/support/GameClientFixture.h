@@ -1,48 +1,35 @@
-// The game client as the hub tests play it: a headless engine with the game's scene and
-// registrations, the desktop host (request cipher, analytics log, its own ads) with a quick
-// rewarded-video stand-in, and the real game server on loopback with rules the test chooses and a
-// clock it holds still. The client talks to the server exactly as it does in the game.
+// The game client as the hub and slot tests play it: the whole game booted headless, with the
+// desktop host (request cipher, analytics log, its own ads) and a quick rewarded-video stand-in,
+// against the real game server on loopback with rules the test chooses and a clock it holds
+// still. The client talks to the server exactly as it does in the game.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/boot/CoreRegistration.h"
-#include "core/boot/Main.h"
 #include "core/panels/ModuleManager.h"
-#include "core/hostcalls/NativeCallUtil.h"
-#include "core/state/PlatformServices.h"
 #include "core/state/PlayerStateManager.h"
-#include "core/boot/SingletonInstance.h"
 #include "engine/runtime/Engine.h"
-#include "engine/resources/Resources.h"
-#include "engine/scene/Scene.h"
 #include "engine/services/RandomSource.h"
-#include "engine/template/Templates.h"
 #include "engine/testing/TestDriver.h"
-#include "host/AdMananger.h"
 #include "host/desktop/DesktopHost.h"
-#include "host/HostRegistration.h"
-#include "host/MonetisationSettings.h"
-#include "host/MonetisationSetup.h"
-#include "host/desktop/DesktopAdService.h"
-#include "host/desktop/RewardedVideoSimulator.h"
-#include "hub/HubRegistration.h"
-#include "hub/rewards/RewardsRegistration.h"
-#include "modes/ModesRegistration.h"
 #include "protocol/HttpManager.h"
+#include "protocol/wire/BodyCipher.h"
 #include "server/GameServer.h"
 #include "server/rules/PlayerRules.h"
 #include "server/store/SqliteStore.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestClient.h"
+#include "core/boot/Main.h"
+#include "engine/template/Templates.h"
 
 namespace gametest {
 
@@ -52,10 +39,6 @@ class GameClientFixture : public ::testing::Test {
   static constexpr std::int64_t kNow = 1773489600;
 
   void SetUp() override {
-    static int serial = 0;
-    root_ = std::filesystem::temp_directory_path() /
-            ("pellumo-game-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "server");
     std::filesystem::create_directories(root_ / "client");
     for (auto& k : keys_.body_key) k = 0x11;
@@ -67,11 +50,6 @@ class GameClientFixture : public ::testing::Test {
     Quit();
     if (server_) server_->Stop();
     server_.reset();
-    HttpManager().settings() = {};
-    pellumo::HttpManager::SetEmbeddedServerUrl("");
-    pellumo::PlatformServices::options() = {};
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   static pellumo::HttpManager& HttpManager() { return pellumo::HttpManager::Instance(); }
@@ -91,66 +69,41 @@ class GameClientFixture : public ::testing::Test {
     ASSERT_TRUE(server_->Start(error)) << error;
   }
 
-  // Starts the client on its own data directory (a later launch keeps the account) with the
-  // layers' registrations, the desktop host and advertising.
+  // Starts the client on its own data directory (a later launch keeps the account) with every
+  // layer, the desktop host with the server's keys and its advertising stand-ins, quick to load
+  // and to play.
   void Launch() {
-    Quit();
-    pellumo::ResetSingletons();
-    pellumo::Main::hooks() = {};
-    pellumo::Main::hooks().showFirstScreen = [] {};
-    pellumo::PlatformServices::options() = {};
-    pellumo::PlatformServices::options().dataDir = root_ / "client";
-    engine::Engine::Options o;
+    nlohmann::json settings = {
+        {"body_key", pellumo::wire::KeyToHex(keys_.body_key)},
+        {"tk_key", pellumo::wire::KeyToHex(keys_.tk_key)},
+        {"advertising",
+         {{"mediation_sdk_key", "test-sdk-key"},
+          {"rewarded_ad_unit_id", "00aa11bb22cc33dd"},
+          {"rewarded_simulator",
+           {{"init_seconds", 0.05}, {"load_seconds", 0.05}, {"video_seconds", 0.3}, {"auto_close_seconds", 0.4}}},
+          {"host_ads", {{"load_seconds", 0.05}}}}}};
+    std::ofstream(root_ / "client" / "settings.json") << settings.dump();
+    pellumo::GameApp::Options o;
     o.headless = true;
-    o.resourceRoots = {PELLUMO_TEST_DATA};  // the test program's own templates first
-    for (auto& r : engine::Resources::DefaultRoots()) o.resourceRoots.push_back(r);
-    auto made = engine::Engine::Create(o);
-    ASSERT_TRUE(made) << made.error().message;
-    engine_ = std::move(made).value();
+    o.dataDir = root_ / "client";
+    o.serverUrl = server_->base_url();
+    o.extraResourceRoots = {PELLUMO_TEST_DATA};  // the test program's own templates first
+    o.showFirstScreen = false;
+    auto booted = client_.Boot(o);
+    ASSERT_TRUE(booted) << booted.error().message;
     engine::RandomSource::Default().Seed(7);  // the reels' order, so screenshots repeat
-
-    pellumo::RegisterCoreComponents();
-    pellumo::RegisterHostComponents();
-    pellumo::RegisterRewardsComponents();
-    pellumo::RegisterModesComponents();
-    pellumo::RegisterHubComponents();
-
-    pellumo::MonetisationSettings ms;
-    ms.mediationSdkKey = "test-sdk-key";
-    ms.rewardedAdUnitId = "00aa11bb22cc33dd";
-    ms.hostAds.loadSeconds = 0.05f;
-    pellumo::MonetisationSettings::SetCurrent(ms);
-    pellumo::DesktopHost::Options ho;
-    ho.keys.bodyKey = keys_.body_key;
-    ho.keys.tkKey = keys_.tk_key;
-    ho.analyticsFile = root_ / "client" / "analytics.jsonl";
-    host_ = std::make_shared<pellumo::DesktopHost>(ho);
-    pellumo::NativeCallUtil::Instance().SetHost(host_);
-    pellumo::MonetisationSetup::ConnectAdvertising(pellumo::MonetisationSetup::ServerAdConfig());
-
-    auto& video = engine_->System<pellumo::RewardedVideoSimulator>();
-    pellumo::RewardedSimulatorSettings quick;
-    quick.initSeconds = 0.05f;
-    quick.loadSeconds = 0.05f;
-    quick.videoSeconds = 0.3f;
-    quick.autoCloseSeconds = 0.4f;
-    video.Configure(quick);
-    engine_->System<pellumo::DesktopAdService>().Configure(ms.hostAds);
-    host_->SetAds(pellumo::DesktopAdService::ForRunningEngine());
-
-    auto scene = engine_->templates().Instantiate("Scene/Main", engine_->scene().root());
-    ASSERT_TRUE(scene) << scene.error().message;
-    pellumo::HttpManager::SetEmbeddedServerUrl(server_->base_url());
-    driver_ = std::make_unique<engine::TestDriver>(*engine_);
-    driver_->AddBusy([] { return pellumo::HttpManager::Instance().InFlight() > 0; });
-    driver_->RunFrames(1);  // Main's first frame: the managers set up
+    auto started = client_.Start();
+    ASSERT_TRUE(started) << started.error().message;
+    engine_ = &client_.engine();
+    driver_ = &client_.driver();
+    host_ = client_.app().desktopHost();
   }
 
   void Quit() {
-    driver_.reset();
-    engine_.reset();
-    host_.reset();
-    pellumo::ResetSingletons();
+    client_.Quit();
+    engine_ = nullptr;
+    driver_ = nullptr;
+    host_ = nullptr;
   }
 
   // The start-up chain, from the common configuration to the sign-in week.
@@ -212,14 +165,15 @@ class GameClientFixture : public ::testing::Test {
     EXPECT_TRUE(saved) << saved.error().message;
   }
 
-  std::filesystem::path root_;
+  testsupport::TempDir root_;
   pellumo::server::GameConfig config_;
   pellumo::wire::KeySet keys_;
   std::atomic<std::int64_t> now_{kNow};
   std::unique_ptr<pellumo::server::GameServer> server_;
-  std::shared_ptr<pellumo::DesktopHost> host_;
-  std::unique_ptr<engine::Engine> engine_;
-  std::unique_ptr<engine::TestDriver> driver_;
+  testsupport::TestClient client_;
+  pellumo::DesktopHost* host_ = nullptr;
+  engine::Engine* engine_ = nullptr;
+  engine::TestDriver* driver_ = nullptr;
 };
 
 }  // namespace gametest

@@ -1,10 +1,11 @@
+// Test support: a temporary folder of the test's own.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-namespace engine::testing {
+namespace testsupport {
 
 // A fresh folder under the system's temporary folder, removed with everything in it when the
 // object goes away.
@@ -29,4 +30,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace engine::testing
+}  // namespace testsupport

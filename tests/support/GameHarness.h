@@ -6,15 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "app/GameApp.h"
 #include "core/boot/Main.h"
 #include "core/panels/ModuleManager.h"
-#include "core/boot/SingletonInstance.h"
 #include "engine/runtime/Engine.h"
-#include "engine/services/HttpService.h"
 #include "engine/services/WallClock.h"
 #include "engine/testing/TestDriver.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestClient.h"
 
 namespace e2e {
 
@@ -23,18 +24,8 @@ namespace e2e {
 // Launch() can be called again to restart the game on the same data (a second launch).
 class GameHarness : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dataDir_ = std::filesystem::temp_directory_path() /
-               ("pellumo-e2e-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dataDir_);
-    engine::WallClock::Default().Reset();
-  }
-  void TearDown() override {
-    Quit();
-    engine::WallClock::Default().Reset();
-    std::filesystem::remove_all(dataDir_);
-  }
+  void SetUp() override { engine::WallClock::Default().Reset(); }
+  void TearDown() override { Quit(); }
 
   // Advertising stand-ins that play short and close by themselves, as a player would close them.
   static constexpr const char* kQuickAds = R"({"advertising": {
@@ -44,31 +35,21 @@ class GameHarness : public ::testing::Test {
   // Starts the game (again) on this test's data directory and runs its first frame. With
   // `settings`, the client's settings file is written first.
   void Launch(const char* settings = nullptr) {
-    Quit();
-    if (settings) {
-      std::filesystem::create_directories(dataDir_);
-      std::ofstream(dataDir_ / "settings.json") << settings;
-    }
+    client_.Quit();
+    if (settings) std::ofstream(dataDir_ / "settings.json") << settings;
     pellumo::GameApp::Options o;
     o.headless = true;
     o.dataDir = dataDir_;
-    auto booted = pellumo::GameApp::Boot(o);
-    ASSERT_TRUE(booted) << booted.error().message;
-    app_ = std::move(booted).value();
-    driver_ = std::make_unique<engine::TestDriver>(app_->engine());
-    driver_->AddBusy([] {
-      auto* http = engine::Engine::Get().FindSystem<engine::HttpService>();
-      return http && http->client().InFlight() > 0;
-    });
-    auto started = app_->StartScene();
-    ASSERT_TRUE(started) << started.error().message;
-    driver_->RunFrames(1);
+    o.pinnedClock = pinned_;
+    auto launched = client_.Launch(o);
+    ASSERT_TRUE(launched) << launched.error().message;
+    app_ = &client_.app();
+    driver_ = &client_.driver();
   }
   void Quit() {
-    driver_.reset();
-    app_.reset();
-    pellumo::ResetSingletons();
-    pellumo::Main::hooks() = {};
+    client_.Quit();
+    app_ = nullptr;
+    driver_ = nullptr;
   }
 
   bool Shown(pellumo::ModuleType type) { return pellumo::ModuleManager::Instance().ModuleIsShow(type); }
@@ -86,14 +67,17 @@ class GameHarness : public ::testing::Test {
   // the day the test runs.
   void PinClock(int year, unsigned month, unsigned day, int hour = 12) {
     using namespace std::chrono;
-    auto date = sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
+    pinned_ = sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}} + hours{hour};
     engine::WallClock::Default().Reset();  // also forgets earlier Advance()s
-    engine::WallClock::Default().Pin(date + hours{hour});
+    engine::WallClock::Default().Pin(*pinned_);  // now, and at every later launch
   }
 
-  std::filesystem::path dataDir_;
-  std::unique_ptr<pellumo::GameApp> app_;
-  std::unique_ptr<engine::TestDriver> driver_;
+  testsupport::TempDir tempDir_;
+  const std::filesystem::path dataDir_ = tempDir_.Path();
+  std::optional<std::chrono::system_clock::time_point> pinned_;
+  testsupport::TestClient client_;
+  pellumo::GameApp* app_ = nullptr;
+  engine::TestDriver* driver_ = nullptr;
 };
 
 }  // namespace e2e
