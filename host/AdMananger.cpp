@@ -30,6 +30,11 @@ const wire::AdBannerConfig& AdMananger::Config() const {
   return defaults;
 }
 
+bool AdMananger::IsPlacement(const BaseEvent& evt, AdName placement) {
+  const std::string* text = evt.Get<std::string>();
+  return text && *text == CommonUtil::ToDescription(placement);
+}
+
 void AdMananger::InitSDK() {
   const MonetisationSettings& settings = MonetisationSettings::Current();
   mediationSdkKey_ = settings.mediationSdkKey;

@@ -43,6 +43,11 @@ class AdMananger : public EventDispatcher {
 
   static AdMananger& Instance();
 
+  // True when `evt`, an advertising outcome of this dispatcher (AD_DISPLAY_SUCCESS,
+  // AD_DISPLAY_FAIL, AD_SUCCESS_CALLBACK), is about `placement`: its payload is the placement's
+  // text. The one check every rewarded flow makes before it acts on an outcome.
+  static bool IsPlacement(const BaseEvent& evt, AdName placement);
+
   // The rewarded-video SDK (not owned; it outlives the manager's use of it).
   void SetRewardedSdk(IRewardedAdSdk* sdk) { sdk_ = sdk; }
   // Where the advertising configuration comes from (the server data cache); without one, or

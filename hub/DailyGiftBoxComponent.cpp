@@ -48,14 +48,11 @@ bool DailyGiftBoxComponent::PlaceGifts() {
 }
 
 void DailyGiftBoxComponent::OnEnable() {
-  GlobalDispatcher::Instance().AddEventListener(EventType::UPDATE_GIFT,
+  listeners_.Listen(GlobalDispatcher::Instance(), EventType::UPDATE_GIFT,
                                                 EventListener::Of(this, &DailyGiftBoxComponent::OnGiftEvent));
 }
 
-void DailyGiftBoxComponent::OnDisable() {
-  GlobalDispatcher::Instance().RemoveEventListener(EventType::UPDATE_GIFT,
-                                                   EventListener::Of(this, &DailyGiftBoxComponent::OnGiftEvent));
-}
+void DailyGiftBoxComponent::OnDisable() { listeners_.Release(); }
 
 void DailyGiftBoxComponent::Start() { Render(); }
 

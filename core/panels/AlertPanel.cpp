@@ -26,8 +26,8 @@ void AlertPanel::OnAwake() {
 
 void AlertPanel::OnShow() {
   AppModule::OnShow();
-  if (closeButton_) closeId_ = closeButton_->onClick.Add([this] { OnCloseClick(); });
-  if (okButton_) okId_ = okButton_->onClick.Add([this] { OnOkClick(); });
+  listeners.OnClick(closeButton_, [this] { OnCloseClick(); });
+  listeners.OnClick(okButton_, [this] { OnOkClick(); });
   if (const AlertData* alert = DataAs<AlertData>()) {
     title_ = alert->title;
     message_ = alert->msg;
@@ -41,12 +41,6 @@ void AlertPanel::OnShow() {
   }
   if (titleText_) titleText_->SetText(title_);
   if (messageText_) messageText_->SetText(message_);
-}
-
-void AlertPanel::OnHide() {
-  AppModule::OnHide();
-  if (closeButton_) closeButton_->onClick.Remove(closeId_);
-  if (okButton_) okButton_->onClick.Remove(okId_);
 }
 
 void AlertPanel::OnCloseClick() {

@@ -23,7 +23,6 @@ class AlertPanel : public AppModule {
  protected:
   void OnAwake() override;
   void OnShow() override;
-  void OnHide() override;
 
  private:
   void OnCloseClick();
@@ -33,7 +32,6 @@ class AlertPanel : public AppModule {
   engine::Text* messageText_ = nullptr;
   engine::Button* closeButton_ = nullptr;
   engine::Button* okButton_ = nullptr;
-  engine::Signal<>::Id closeId_ = 0, okId_ = 0;
   std::string title_, message_;
   Action onClose_, onOK_;
 };

@@ -74,6 +74,7 @@ void AppModule::AddEventListener() {
 
 void AppModule::RemoveEventListener() {
   HttpEvents().RemoveEventListener(EventType::SERVER_RETURN, EventListener::Of(this, &AppModule::OnServerReturn));
+  listeners.Release();
 }
 
 void AppModule::OnServerReturn(const BaseEvent& evt) {

@@ -3,6 +3,7 @@
 #include <any>
 
 #include "core/bus/BaseEvent.h"
+#include "core/bus/ListenerSet.h"
 #include "core/bus/Delegate.h"
 #include "core/panels/ModuleType.h"
 #include "core/bus/ServerReturn.h"
@@ -62,6 +63,11 @@ class AppModule : public engine::Component, public IAppModule {
   virtual void OnDestroyPanel() {}
   virtual void AddEventListener();
   virtual void RemoveEventListener();
+
+  // What the panel listens to while it shows (its buttons, bus events): released by the base
+  // RemoveEventListener, so on every hide and when a waited-for command fails. Add in OnShow or
+  // AddEventListener; nothing needs removing by hand.
+  ListenerSet listeners;
 
   // The SERVER_RETURN handler registered by the base AddEventListener.
   void OnServerReturn(const BaseEvent& evt);

@@ -22,14 +22,8 @@ void LoginAlertPanel::OnAwake() {
 
 void LoginAlertPanel::OnShow() {
   AppModule::OnShow();
-  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { Hide(); });
-  if (loginBtn_) loginId_ = loginBtn_->onClick.Add([this] { OnLoginClick(); });
-}
-
-void LoginAlertPanel::OnHide() {
-  AppModule::OnHide();
-  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
-  if (loginBtn_) loginBtn_->onClick.Remove(loginId_);
+  listeners.OnClick(closeBtn_, [this] { Hide(); });
+  listeners.OnClick(loginBtn_, [this] { OnLoginClick(); });
 }
 
 void LoginAlertPanel::OnLoginClick() {

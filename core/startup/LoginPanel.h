@@ -37,7 +37,6 @@ class LoginPanel : public AppModule {
  private:
   void DecideSplashAd();
   void RegisterListeners();
-  void RemoveListeners();
   void OnLoadProgress(const BaseEvent& evt);
   void OnRegister(const BaseEvent& evt);
   void OnAdDisplayFail(const BaseEvent& evt);

@@ -29,10 +29,6 @@ void RecyclingListView::Deserialize(engine::FieldReader& reader) {
   if (viewCount < 1) reader.Fail("viewCount", "at least one line");
 }
 
-void RecyclingListView::OnDestroy() {
-  if (engine::ScrollView* view = listenedTo_.Get()) view->onValueChanged.Remove(scrollListener_);
-}
-
 engine::Vec2 RecyclingListView::GetLocalPositionByIndex(int index) const {
   // C++ division truncates towards zero, so -1 lands one cell before the first line's start.
   const float column = static_cast<float>(index % maxPerLine);
@@ -55,7 +51,6 @@ void RecyclingListView::Init(int count) {
   }
   scrollRect->onValueChanged.RemoveAll();
   scrollListener_ = scrollRect->onValueChanged.Add([this](engine::Vec2 position) { OnScroll(position); });
-  listenedTo_ = scrollRect;
   content->SetAnchoredPosition({0, 0});
   DestroyAllItems();
   curScrollPerLineIndex = -1;

@@ -70,7 +70,6 @@ class RecyclingListView : public engine::Component {
   void Deserialize(engine::FieldReader& reader) override;
 
  protected:
-  void OnDestroy() override;
 
  private:
   void OnScroll(engine::Vec2 normalizedPosition);
@@ -80,9 +79,8 @@ class RecyclingListView : public engine::Component {
   void ResizeContent();
   void DestroyAllItems();
 
-  // The scroll view this list listens to, for removing the listener when the list goes.
-  engine::Handle<engine::ScrollView> listenedTo_;
-  engine::Signal<engine::Vec2>::Id scrollListener_ = 0;
+  // The list's listening to its scroll view, which ends when the list goes.
+  engine::ScopedConnection scrollListener_;
 };
 
 }  // namespace pellumo

@@ -20,16 +20,12 @@ void AvatarComponent::Deserialize(engine::FieldReader& reader) {
 void AvatarComponent::OnEnable() {
   if (!image_) image_ = node()->GetComponent<engine::Image>();
   if (!button_) button_ = node()->GetComponent<engine::Button>();
-  HttpManager::Instance().AddEventListener(EventType::UPDATE_AVATAR,
+  listeners_.Listen(HttpManager::Instance(), EventType::UPDATE_AVATAR,
                                            EventListener::Of(this, &AvatarComponent::OnAvatarEvent));
-  if (button_) clickId_ = button_->onClick.Add([this] { OnClick(); });
+  listeners_.OnClick(button_, [this] { OnClick(); });
 }
 
-void AvatarComponent::OnDisable() {
-  HttpManager::Instance().RemoveEventListener(EventType::UPDATE_AVATAR,
-                                              EventListener::Of(this, &AvatarComponent::OnAvatarEvent));
-  if (button_) button_->onClick.Remove(clickId_);
-}
+void AvatarComponent::OnDisable() { listeners_.Release(); }
 
 void AvatarComponent::Start() { Render(); }
 

@@ -4,6 +4,7 @@
 #include "engine/base/Signal.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
+#include "core/bus/ListenerSet.h"
 
 namespace engine {
 class Button;
@@ -37,8 +38,8 @@ class AvatarComponent : public engine::Component {
 
   engine::Image* image_ = nullptr;
   engine::Button* button_ = nullptr;
-  engine::Signal<>::Id clickId_ = 0;
   engine::RoutineHandle load_;
+  ListenerSet listeners_;  // while enabled
 };
 
 }  // namespace pellumo

@@ -39,17 +39,14 @@ void CoinComponent::Deserialize(engine::FieldReader& reader) {
 void CoinComponent::OnEnable() {
   if (!button_) button_ = node()->GetComponent<engine::Button>();
   auto& http = HttpManager::Instance();
-  http.AddEventListener(EventType::UPDATE_COIN, EventListener::Of(this, &CoinComponent::OnCoinEvent));
-  http.AddEventListener(EventType::CONFIG, EventListener::Of(this, &CoinComponent::OnCoinEvent));
-  if (button_) clickId_ = button_->onClick.Add([this] { OnClick(); });
+  listeners_.Listen(http, EventType::UPDATE_COIN, EventListener::Of(this, &CoinComponent::OnCoinEvent));
+  listeners_.Listen(http, EventType::CONFIG, EventListener::Of(this, &CoinComponent::OnCoinEvent));
+  listeners_.OnClick(button_, [this] { OnClick(); });
   Render(false, 0);
 }
 
 void CoinComponent::OnDisable() {
-  auto& http = HttpManager::Instance();
-  http.RemoveEventListener(EventType::UPDATE_COIN, EventListener::Of(this, &CoinComponent::OnCoinEvent));
-  http.RemoveEventListener(EventType::CONFIG, EventListener::Of(this, &CoinComponent::OnCoinEvent));
-  if (button_) button_->onClick.Remove(clickId_);
+  listeners_.Release();
   roll_.Stop();
 }
 

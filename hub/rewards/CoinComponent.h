@@ -6,6 +6,7 @@
 #include "engine/base/Signal.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
+#include "core/bus/ListenerSet.h"
 
 namespace engine {
 class Button;
@@ -48,8 +49,8 @@ class CoinComponent : public engine::Component {
   engine::Node* cashGroup_ = nullptr;
   engine::Text* cashText_ = nullptr;
   engine::Button* button_ = nullptr;
-  engine::Signal<>::Id clickId_ = 0;
   engine::RoutineHandle roll_;
+  ListenerSet listeners_;  // while enabled
 };
 
 }  // namespace pellumo

@@ -26,15 +26,13 @@ void EnergyComponent::Deserialize(engine::FieldReader& reader) {
 void EnergyComponent::OnEnable() {
   Refresh();
   HttpManager& http = HttpManager::Instance();
-  http.AddEventListener(EventType::UPDATE_ENEYGY, EventListener::Of(this, &EnergyComponent::OnEnergyChanged));
-  http.AddEventListener(EventType::CONFIG, EventListener::Of(this, &EnergyComponent::OnEnergyChanged));
+  listeners_.Listen(http, EventType::UPDATE_ENEYGY, EventListener::Of(this, &EnergyComponent::OnEnergyChanged));
+  listeners_.Listen(http, EventType::CONFIG, EventListener::Of(this, &EnergyComponent::OnEnergyChanged));
 }
 
 void EnergyComponent::OnDisable() {
   SetInterval::Clear(Tick(this, &EnergyComponent::OnTick));
-  HttpManager& http = HttpManager::Instance();
-  http.RemoveEventListener(EventType::UPDATE_ENEYGY, EventListener::Of(this, &EnergyComponent::OnEnergyChanged));
-  http.RemoveEventListener(EventType::CONFIG, EventListener::Of(this, &EnergyComponent::OnEnergyChanged));
+  listeners_.Release();
 }
 
 void EnergyComponent::OnEnergyChanged(const BaseEvent&) { Refresh(); }

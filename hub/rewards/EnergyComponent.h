@@ -2,6 +2,7 @@
 
 #include "core/bus/BaseEvent.h"
 #include "engine/scene/Component.h"
+#include "core/bus/ListenerSet.h"
 
 namespace engine {
 class Text;
@@ -38,6 +39,7 @@ class EnergyComponent : public engine::Component {
 
   engine::Text* energyText_ = nullptr;
   engine::Text* energyCDText_ = nullptr;
+  ListenerSet listeners_;  // while enabled
 };
 
 }  // namespace pellumo

@@ -29,14 +29,12 @@ void RewardAlertPanel::OnShow() {
   onClick_ = shown.onClick;
   if (coinText_) coinText_->SetText("x" + std::to_string(shown.coinCount));
   if (contentText_) contentText_->SetText(shown.content);
-  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { Hide(); });
-  if (collectBtn_) collectId_ = collectBtn_->onClick.Add([this] { OnCollect(); });
+  listeners.OnClick(closeBtn_, [this] { Hide(); });
+  listeners.OnClick(collectBtn_, [this] { OnCollect(); });
 }
 
 void RewardAlertPanel::OnHide() {
   AppModule::OnHide();
-  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
-  if (collectBtn_) collectBtn_->onClick.Remove(collectId_);
   onClick_ = nullptr;
 }
 

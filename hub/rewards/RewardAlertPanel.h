@@ -36,7 +36,6 @@ class RewardAlertPanel : public AppModule {
   engine::Text* coinText_ = nullptr;
   engine::Button* closeBtn_ = nullptr;
   engine::Button* collectBtn_ = nullptr;
-  engine::Signal<>::Id closeId_ = 0, collectId_ = 0;
   Action onClick_;
 };
 

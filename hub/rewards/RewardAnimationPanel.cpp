@@ -59,8 +59,7 @@ void RewardAnimationPanel::OnShow() {
   playedTimeScale_ = *type == RewardAnimationType::COIN ? 0.8f : 1.0f;
   player_->SetTimeScale(playedTimeScale_);
   AimAt(*type);
-  StopListening();
-  completeId_ = player_->onComplete.Add([this](const std::string&) { OnClipComplete(); });
+  listeners.Connect(player_->onComplete, [this](const std::string&) { OnClipComplete(); });
   const std::string name(DisplayText(*type));
   if (!player_->Play(name)) {
     HideSoon();
@@ -76,19 +75,10 @@ void RewardAnimationPanel::HideSoon() {
   }));
 }
 
-void RewardAnimationPanel::OnClipComplete() {
-  StopListening();
-  Hide();
-}
-
-void RewardAnimationPanel::StopListening() {
-  if (player_ && completeId_) player_->onComplete.Remove(completeId_);
-  completeId_ = 0;
-}
+void RewardAnimationPanel::OnClipComplete() { Hide(); }
 
 void RewardAnimationPanel::OnHide() {
   AppModule::OnHide();
-  StopListening();
   if (player_) player_->Stop();
 }
 

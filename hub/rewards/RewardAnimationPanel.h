@@ -45,13 +45,11 @@ class RewardAnimationPanel : public AppModule {
   void AimAt(RewardAnimationType type);
   void OnClipComplete();
   void HideSoon();
-  void StopListening();
 
   engine::ClipPlayer* player_ = nullptr;
   engine::Node* coinTarget_ = nullptr;
   engine::Node* lanternTarget_ = nullptr;
   engine::Node* energyTarget_ = nullptr;
-  engine::Signal<std::string>::Id completeId_ = 0;
   std::string playedClip_;
   float playedTimeScale_ = 1;
 };

@@ -20,14 +20,12 @@ void ShopItem::Deserialize(engine::FieldReader& reader) {
 
 void ShopItem::OnEnable() {
   if (!buyBtn_) buyBtn_ = node()->GetComponent<engine::Button>();
-  if (buyBtn_) buyId_ = buyBtn_->onClick.Add([this] {
+  listeners_.OnClick(buyBtn_, [this] {
     if (onBuy) onBuy(item_);
   });
 }
 
-void ShopItem::OnDisable() {
-  if (buyBtn_) buyBtn_->onClick.Remove(buyId_);
-}
+void ShopItem::OnDisable() { listeners_.Release(); }
 
 void ShopItem::SetInfo(const wire::ShopItemData& item) {
   item_ = item;

@@ -5,6 +5,7 @@
 #include "engine/base/Signal.h"
 #include "engine/scene/Component.h"
 #include "protocol/wire/ShopRecords.h"
+#include "core/bus/ListenerSet.h"
 
 namespace engine {
 class Button;
@@ -40,8 +41,8 @@ class ShopItem : public engine::Component {
   engine::Text* coinPriceText_ = nullptr;
   engine::Text* otherPriceText_ = nullptr;
   engine::Button* buyBtn_ = nullptr;
-  engine::Signal<>::Id buyId_ = 0;
   wire::ShopItemData item_;
+  ListenerSet listeners_;  // while enabled
 };
 
 }  // namespace pellumo

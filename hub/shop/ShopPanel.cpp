@@ -47,16 +47,16 @@ void ShopPanel::AddEventListener() {
 void ShopPanel::OnShow() {
   AppModule::OnShow();
   if (!listView_) return;
-  closeId_ = closeBtn_->onClick.Add([this] { Hide(); });
-  lanternTabId_ = lanternTabBtn_->onClick.Add([this] { OnLanternTab(); });
-  energyTabId_ = energyTabBtn_->onClick.Add([this] { OnEnergyTab(); });
+  listeners.OnClick(closeBtn_, [this] { Hide(); });
+  listeners.OnClick(lanternTabBtn_, [this] { OnLanternTab(); });
+  listeners.OnClick(energyTabBtn_, [this] { OnEnergyTab(); });
   auto& http = HttpManager::Instance();
   if (const wire::ConfigData* config = http.ConfigData()) {
     lanternCountText_->SetText(std::to_string(config->prop));
     energyCountText_->SetText(std::to_string(config->energy.energy));
   }
-  http.AddEventListener(EventType::UPDATE_ENEYGY, EventListener::Of(this, &ShopPanel::OnEnergyChanged));
-  http.AddEventListener(EventType::UPDATE_LANTERN, EventListener::Of(this, &ShopPanel::OnLanternChanged));
+  listeners.Listen(http, EventType::UPDATE_ENEYGY, EventListener::Of(this, &ShopPanel::OnEnergyChanged));
+  listeners.Listen(http, EventType::UPDATE_LANTERN, EventListener::Of(this, &ShopPanel::OnLanternChanged));
   auto& ads = AdMananger::Instance();
   ads.HideAd(AdName::PellumoGame_Homepage, AdType::main_card);
   ads.ShowAd(AdName::PellumoGame_Shop, AdType::common_card, false, false);
@@ -68,12 +68,6 @@ void ShopPanel::OnShow() {
 void ShopPanel::OnHide() {
   AppModule::OnHide();
   if (!listView_) return;
-  closeBtn_->onClick.Remove(closeId_);
-  lanternTabBtn_->onClick.Remove(lanternTabId_);
-  energyTabBtn_->onClick.Remove(energyTabId_);
-  auto& http = HttpManager::Instance();
-  http.RemoveEventListener(EventType::UPDATE_ENEYGY, EventListener::Of(this, &ShopPanel::OnEnergyChanged));
-  http.RemoveEventListener(EventType::UPDATE_LANTERN, EventListener::Of(this, &ShopPanel::OnLanternChanged));
   auto& ads = AdMananger::Instance();
   ads.HideAd(AdName::PellumoGame_Shop, AdType::common_card);
   ads.ShowAd(AdName::PellumoGame_Homepage, AdType::main_card, false, false);

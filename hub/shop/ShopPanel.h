@@ -62,7 +62,6 @@ class ShopPanel : public AppModule {
   engine::Text* lanternCountText_ = nullptr;
   engine::Text* energyCountText_ = nullptr;
   RecyclingListView* listView_ = nullptr;
-  engine::Signal<>::Id closeId_ = 0, lanternTabId_ = 0, energyTabId_ = 0;
   engine::RoutineHandle lanternRoll_, energyRoll_;
   std::vector<wire::ShopItemData> list_;
 };

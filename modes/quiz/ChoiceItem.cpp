@@ -35,12 +35,10 @@ void ChoiceItem::Deserialize(engine::FieldReader& reader) {
 void ChoiceItem::Awake() { button_ = node()->GetComponent<engine::Button>(); }
 
 void ChoiceItem::OnEnable() {
-  if (button_) clickId_ = button_->onClick.Add([this] { OnClick(); });
+  listeners_.OnClick(button_, [this] { OnClick(); });
 }
 
-void ChoiceItem::OnDisable() {
-  if (button_) button_->onClick.Remove(clickId_);
-}
+void ChoiceItem::OnDisable() { listeners_.Release(); }
 
 void ChoiceItem::OnClick() {
   if (isShowResult) return;

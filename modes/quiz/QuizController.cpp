@@ -30,24 +30,16 @@ bool IsPlayable(const wire::QuizTopic& topic) { return topic.question_id != 0 &&
 QuizController& QuizController::Instance() { return SingletonInstance<QuizController>::Instance(); }
 
 void QuizController::AddListeners() {
-  // Registering an already registered listener moves it instead of doubling it.
+  // Listening again moves the listeners to the end of their lists, as registering them again
+  // would, instead of doubling them.
+  listeners_.Release();
   auto& http = HttpManager::Instance();
-  http.AddEventListener(EventType::BALANCE_QUIZ, Listener(this, &QuizController::OnBalanceQuiz));
-  http.AddEventListener(EventType::START_GAME, Listener(this, &QuizController::OnStartGame));
-  http.AddEventListener(EventType::RECEIVE_QUIZ_REWARD, Listener(this, &QuizController::OnReceiveQuizReward));
+  listeners_.Listen(http, EventType::BALANCE_QUIZ, Listener(this, &QuizController::OnBalanceQuiz));
+  listeners_.Listen(http, EventType::START_GAME, Listener(this, &QuizController::OnStartGame));
+  listeners_.Listen(http, EventType::RECEIVE_QUIZ_REWARD, Listener(this, &QuizController::OnReceiveQuizReward));
   auto& ads = AdMananger::Instance();
-  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizController::OnAdDisplay));
-  ads.AddEventListener(EventType::AD_DISPLAY_FAIL, Listener(this, &QuizController::OnAdDisplay));
-}
-
-void QuizController::RemoveListeners() {
-  auto& http = HttpManager::Instance();
-  http.RemoveEventListener(EventType::BALANCE_QUIZ, Listener(this, &QuizController::OnBalanceQuiz));
-  http.RemoveEventListener(EventType::START_GAME, Listener(this, &QuizController::OnStartGame));
-  http.RemoveEventListener(EventType::RECEIVE_QUIZ_REWARD, Listener(this, &QuizController::OnReceiveQuizReward));
-  auto& ads = AdMananger::Instance();
-  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizController::OnAdDisplay));
-  ads.RemoveEventListener(EventType::AD_DISPLAY_FAIL, Listener(this, &QuizController::OnAdDisplay));
+  listeners_.Listen(ads, EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizController::OnAdDisplay));
+  listeners_.Listen(ads, EventType::AD_DISPLAY_FAIL, Listener(this, &QuizController::OnAdDisplay));
 }
 
 void QuizController::StartGame() {
@@ -142,8 +134,7 @@ void QuizController::OnReceiveQuizReward(const BaseEvent& evt) {
 }
 
 void QuizController::OnAdDisplay(const BaseEvent& evt) {
-  const auto* placement = evt.Get<std::string>();
-  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_Intquiz)) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_Intquiz)) return;
   RaiseQuiz();
 }
 
@@ -156,7 +147,7 @@ void QuizController::EndGame() {
   modules.Hide(ModuleType::QuizResultPanelV_1_1_1);
   modules.Hide(ModuleType::QuizPanelV_1_1_1);
   AdMananger::Instance().ShowAd(AdName::PellumoGame_Homepage, AdType::main_card, false, false);
-  RemoveListeners();
+  listeners_.Release();
   // The game's pictures (question pictures, mostly) go unless something still shows them.
   engine::Engine::Get().resources().ReleaseUnused();
 }

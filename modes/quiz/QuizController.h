@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bus/BaseEvent.h"
+#include "core/bus/ListenerSet.h"
 #include "modes/quiz/AnswerWatch.h"
 #include "protocol/wire/QuizRecords.h"
 
@@ -52,7 +53,6 @@ class QuizController {
 
  private:
   void AddListeners();
-  void RemoveListeners();
   void OnStartGame(const BaseEvent& evt);
   void OnBalanceQuiz(const BaseEvent& evt);
   void OnReceiveQuizReward(const BaseEvent& evt);
@@ -69,6 +69,7 @@ class QuizController {
   int lastChoice_ = -1;
   bool lastIsDouble_ = false;
   AnswerWatch watch_;
+  ListenerSet listeners_;  // while a game is played
 };
 
 }  // namespace pellumo

@@ -110,7 +110,6 @@ class QuizPanelV_1_1_1 : public AppModule {
   engine::Node* choiceGroup_ = nullptr;
   std::array<ChoiceItem*, 4> choices_{};
   engine::CanvasGroup* flash_ = nullptr;
-  std::vector<std::pair<engine::Button*, engine::Signal<>::Id>> wired_;
 };
 
 }  // namespace pellumo

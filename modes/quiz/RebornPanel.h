@@ -45,7 +45,6 @@ class RebornPanel : public AppModule {
   engine::Image* ring_ = nullptr;
   engine::Button* reviveBtn_ = nullptr;
   engine::Button* closeBtn_ = nullptr;
-  engine::Signal<>::Id reviveId_ = 0, closeId_ = 0;
   bool finished_ = false;
 };
 

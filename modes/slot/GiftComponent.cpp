@@ -35,12 +35,11 @@ void GiftComponent::Deserialize(engine::FieldReader& reader) {
 }
 
 void GiftComponent::OnEnable() {
-  if (selfBtn_) clickId_ = selfBtn_->onClick.Add([this] { OnClickSelf(); });
+  listeners_.OnClick(selfBtn_, [this] { OnClickSelf(); });
 }
 
 void GiftComponent::OnDisable() {
-  if (selfBtn_) selfBtn_->onClick.Remove(clickId_);
-  clickId_ = 0;
+  listeners_.Release();
   StopShake();
 }
 

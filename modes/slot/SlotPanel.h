@@ -83,7 +83,6 @@ class SlotPanel : public AppModule {
 
   int boxIndex_ = 0;
   bool awaitingAnswer_ = false;  // a SLOT_SUBMIT is out and its answer has not come
-  engine::Signal<>::Id watchId_ = 0, freeId_ = 0, closeId_ = 0;
 };
 
 }  // namespace pellumo
