@@ -156,13 +156,13 @@ void HttpManager::Complete(CmdEnum type, const ResultHandler& onResult, const en
     alert.onOK = reset;
     ModuleManager::Instance().Show(ModuleType::AlertPanel, alert);
     DispatchEvent(EventType::SERVER_RETURN, ServerReturn{type, false});
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;
   }
 
   Debug::Log("http status>>>>>>" + std::to_string(response.status));
   if (response.status != 200) {  // nothing shown, nothing dispatched
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;
   }
 
@@ -170,20 +170,20 @@ void HttpManager::Complete(CmdEnum type, const ResultHandler& onResult, const en
   Debug::Log("http return>>>>>>：" + LoggableAnswer(text));
   std::optional<wire::Data> envelope = ReadAnswer<wire::Data>(text, type);
   if (!envelope) {  // unreadable: treated like an answer that is not 200
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;
   }
 
   if (envelope->code != 0) {
     Debug::Log("http error code>>>>>>：" + std::to_string(envelope->code));
     ShowErrorAlert(envelope->code, envelope->error);
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;  // a waiting panel stays hidden
   }
   if (!onResult) return;
   // A handler that could not read its record (logged) has no success to report.
   if (!onResult(text)) {
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;
   }
   DispatchEvent(EventType::SERVER_RETURN, ServerReturn{type, true});

@@ -56,7 +56,8 @@ void QuizController::ChooseResult(int chooseValue) {
 
 void QuizController::SendChoice() {
   HttpManager::Instance().RequestBalanceQuiz(topicInfo.question_id, lastChoice_);
-  watch_.Start(Main::Instance(), [this] { AskRetry(ANSWER_NOT_JUDGED, &QuizController::SendChoice); },
+  watch_.Start(CmdEnum::BALANCE_QUIZ, Main::Instance(),
+               [this] { AskRetry(ANSWER_NOT_JUDGED, &QuizController::SendChoice); },
                [this] { EndGame(); });
 }
 
@@ -68,7 +69,8 @@ void QuizController::ReceiveReward(bool isDouble) {
 
 void QuizController::SendClaim() {
   HttpManager::Instance().RequestNewReceiveReward(lastIsDouble_ ? 1 : 0);
-  watch_.Start(Main::Instance(), [this] { AskRetry(REWARD_NOT_CLAIMED, &QuizController::SendClaim); },
+  watch_.Start(CmdEnum::NEW_RECEIVE_REWARD, Main::Instance(),
+               [this] { AskRetry(REWARD_NOT_CLAIMED, &QuizController::SendClaim); },
                [this] { EndGame(); });
 }
 

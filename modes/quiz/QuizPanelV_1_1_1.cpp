@@ -273,7 +273,7 @@ void QuizPanelV_1_1_1::UseLantern(int useType) {
   gameStatus = GameStatus::USE_ITEM;
   HttpManager::Instance().RequestUseLantern(useType, topic_.question_id);
   // An error answer (the server's text is shown) gives the question back, lanterns unchanged.
-  lanternWatch_.Start(this, [this] {
+  lanternWatch_.Start(CmdEnum::USE_LANTERN, this, [this] {
     if (gameStatus == GameStatus::USE_ITEM) gameStatus = GameStatus::READY;
   });
 }
