@@ -20,7 +20,9 @@ namespace pellumo {
 // while it is enabled. Released (in reverse order of adding) also when the set goes.
 //
 // Bus listeners keep the dispatcher's rules: adding a listener that is registered already moves
-// it to the end. Main thread only.
+// it to the end. A set must not outlive the dispatchers it listens on: a single instance that
+// keeps one makes those dispatchers before itself (single instances go newest first). Main
+// thread only.
 class ListenerSet {
  public:
   ListenerSet() = default;

@@ -29,6 +29,13 @@ bool IsPlayable(const wire::QuizTopic& topic) { return topic.question_id != 0 &&
 
 QuizController& QuizController::Instance() { return SingletonInstance<QuizController>::Instance(); }
 
+QuizController::QuizController() {
+  // The dispatchers the controller listens on are made first, so that they outlive it when the
+  // single instances are cleared (newest first) and its listener set can still leave them.
+  HttpManager::Instance();
+  AdMananger::Instance();
+}
+
 void QuizController::AddListeners() {
   // Listening again moves the listeners to the end of their lists, as registering them again
   // would, instead of doubling them.

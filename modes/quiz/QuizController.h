@@ -22,6 +22,7 @@ namespace pellumo {
 // Lives for the run; its listeners are registered by StartGame and removed when a game ends.
 class QuizController {
  public:
+  QuizController();
   static QuizController& Instance();
 
   // Texts of the retry question after an error answer.
