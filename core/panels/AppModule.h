@@ -31,7 +31,9 @@ class IAppModule {
 // Show(obj, false) shows it now; Show(obj, true) calls AddEventListener (whose override registers
 // this base's SERVER_RETURN handler and sends the panel's command) and shows the panel only when
 // the answer for `cmdEnum` reports success. Showing a visible panel does nothing (the payload is
-// dropped). Dialogs (isDialog) pop their "baseUI" child in and out.
+// dropped). Dialogs (isDialog) pop their "baseUI" child in and out. What a panel listens to while
+// it waits or shows goes into `listeners`, which the base RemoveEventListener releases (on every
+// hide, and when the awaited command fails).
 //
 // Subclasses override the hooks and call the base version first.
 class AppModule : public engine::Component, public IAppModule {
