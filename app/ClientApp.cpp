@@ -6,7 +6,7 @@
 
 #include "app/GameApp.h"
 #include "app/tour/Tour.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/HttpService.h"
 #include "engine/template/Templates.h"

@@ -2,33 +2,43 @@
 
 #include <system_error>
 
-#include "core/AppSettings.h"
-#include "core/CoreRegistration.h"
-#include "core/Main.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlatformServices.h"
-#include "core/PlayerStateManager.h"
+#include "core/state/AppSettings.h"
+#include "core/boot/CoreRegistration.h"
+#include "core/boot/Main.h"
+#include "core/boot/SingletonInstance.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlatformServices.h"
+#include "core/state/PlayerStateManager.h"
 #include "core/startup/StartupRegistration.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/WallClock.h"
 #include "engine/services/UserDataDir.h"
 #include "engine/template/Templates.h"
 #include "host/MonetisationSetup.h"
-#include "host/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "host/HostRegistration.h"
 #include "hub/HubRegistration.h"
+#include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "protocol/HttpManager.h"
 #include "server/EmbeddedServer.h"
 
 namespace pellumo {
 
-void RegisterAllComponents() {
+void RegisterAllComponents(GameApp::Layers layers) {
+  using Layers = GameApp::Layers;
   RegisterCoreComponents();
-  RegisterStartupComponents();
-  RegisterHostComponents();
-  RegisterModesComponents();
-  RegisterHubComponents();
+  if (layers >= Layers::kHost) RegisterHostComponents();
+  if (layers >= Layers::kModes) {
+    RegisterRewardsComponents();  // the modes' screens show them
+    RegisterModesComponents();
+  }
+  if (layers >= Layers::kAll) {
+    RegisterStartupComponents();
+    RegisterHubComponents();
+  }
 }
 
 GameApp::~GameApp() {
@@ -39,6 +49,9 @@ GameApp::~GameApp() {
 }
 
 engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
+  // Nothing of an earlier boot in this process carries over (the managers, the hooks, the
+  // pipeline's settings); in the program this finds nothing to clear.
+  ResetSingletons();
   std::unique_ptr<GameApp> app(new GameApp());
   app->dataDir_ = options.dataDir.empty() ? engine::DefaultUserDataDir() : options.dataDir;
   std::error_code ec;
@@ -49,9 +62,12 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
   auto settings = AppSettings::Load(app->dataDir_ / AppSettings::kFileName);
   if (!settings) return settings.error();
   AppSettings::SetCurrent(settings.value());
+  if (options.pinnedClock) engine::WallClock::Default().Pin(*options.pinnedClock);
 
   // The embedded server shares the data directory (and so the key file) with the client.
-  if (options.serverUrl.empty()) {
+  if (!options.serverUrl.empty()) {
+    app->serverUrl_ = options.serverUrl;
+  } else if (options.embeddedServer) {
     std::string error;
     server::EmbeddedServer::Options so;
     so.data_dir = app->dataDir_.string();
@@ -59,13 +75,16 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
     app->embedded_ = server::EmbeddedServer::Start(so, &error);
     if (!app->embedded_) return engine::Error{"cannot start the game server: " + error};
     app->serverUrl_ = app->embedded_->url();
-  } else {
-    app->serverUrl_ = options.serverUrl;
   }
 
-  auto host = DesktopHost::Create(AppSettings::Current(), app->dataDir_, options.debug);
-  if (!host) return host.error();
-  app->host_ = host.value();
+  if (options.host) {
+    app->host_ = options.host;
+  } else {
+    auto host = DesktopHost::Create(AppSettings::Current(), app->dataDir_, options.debug);
+    if (!host) return host.error();
+    app->desktopHost_ = host.value().get();
+    app->host_ = host.value();
+  }
   NativeCallUtil::Instance().SetHost(app->host_);
 
   PlatformServices::options().dataDir = app->dataDir_;
@@ -76,17 +95,25 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
   eo.headless = options.headless;
   eo.outputWidth = options.width;
   eo.outputHeight = options.height;
-  eo.resourceRoots = options.resourceRoots;
+  eo.resourceRoots = options.extraResourceRoots;
+  const auto& roots = options.resourceRoots.empty() ? engine::Resources::DefaultRoots() : options.resourceRoots;
+  eo.resourceRoots.insert(eo.resourceRoots.end(), roots.begin(), roots.end());
   auto made = engine::Engine::Create(eo);
   if (!made) return made.error();
   app->engine_ = std::move(made).value();
-  RegisterAllComponents();
+  RegisterAllComponents(options.layers);
   // Made now, so every panel that listens for server answers hears the real pipeline.
-  HttpManager::Instance();
-  if (auto installed = MonetisationSetup::InstallDesktop(*app->host_, app->dataDir_); !installed) return installed.error();
-  Main::hooks().initAttribution = [] {
-    NativeCallUtil::Instance().InitAttributionSDK(PlayerStateManager::Instance().UserId());
-  };
+  if (options.layers > Layers::kCore) HttpManager::Instance();
+  if (app->desktopHost_) {
+    if (auto installed = MonetisationSetup::InstallDesktop(*app->desktopHost_, app->dataDir_); !installed)
+      return installed.error();
+  }
+  if (options.layers >= Layers::kHost) {
+    Main::hooks().initAttribution = [] {
+      NativeCallUtil::Instance().InitAttributionSDK(PlayerStateManager::Instance().UserId());
+    };
+  }
+  if (!options.showFirstScreen) Main::hooks().showFirstScreen = [] {};
   return app;
 }
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "core/EventDispatcher.h"
+#include "core/bus/EventDispatcher.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

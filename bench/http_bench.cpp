@@ -3,7 +3,7 @@
 // single transfer's latency by the frame time but not the throughput of many.
 #include "engine/services/HttpClient.h"
 
-#include "tests/engine/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-using engine::testing::LoopbackHttpServer;
-using engine::testing::Reply;
-using engine::testing::SeenRequest;
+using testsupport::LoopbackHttpServer;
+using testsupport::Reply;
+using testsupport::SeenRequest;
 
 void BM_HttpRoundTrips(benchmark::State& state) {
   const int inFlight = static_cast<int>(state.range(0));

@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/boot/SingletonInstance.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/HttpService.h"
 #include "engine/testing/TestDriver.h"
 #include "modes/quiz/GameStatus.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"
 #include "protocol/HttpManager.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -31,26 +32,18 @@ using pellumo::ModuleType;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Game {
-  std::filesystem::path dir;
+  testsupport::TempDir dir;
   std::unique_ptr<pellumo::GameApp> app;
   std::unique_ptr<engine::TestDriver> driver;
 
-  explicit Game(int n) {
-    dir = std::filesystem::temp_directory_path() / ("pellumo-startup-bench-" + std::to_string(::getpid()) + "-" +
-                                                    std::to_string(n));
-    std::filesystem::remove_all(dir);
-  }
   ~Game() {
     driver.reset();
     app.reset();
-    pellumo::ResetSingletons();
-    pellumo::Main::hooks() = {};
-    std::filesystem::remove_all(dir);
   }
   bool Boot() {
     pellumo::GameApp::Options o;
     o.headless = true;
-    o.dataDir = dir;
+    o.dataDir = dir.Path();
     auto booted = pellumo::GameApp::Boot(o);
     if (!booted) {
       std::fprintf(stderr, "%s\n", booted.error().message.c_str());
@@ -73,9 +66,9 @@ struct Launch {
 // One fresh launch: boot (data directory, settings, host, embedded server, engine), the scene
 // and the startup screen's first frame (its assets), then frames until the hub shows (the
 // server chain and the bar; the bar's own 0.1 s wait is virtual time, not counted).
-bool MeasureLaunch(int n, Launch& out) {
+bool MeasureLaunch(Launch& out) {
   auto t0 = Clock::now();
-  Game game(n);
+  Game game;
   if (!game.Boot()) return false;
   auto t1 = Clock::now();
   if (!game.app->StartScene()) return false;
@@ -97,7 +90,7 @@ void ReportStartup() {
   std::vector<double> boot, first, chain, total;
   for (int i = 0; i < kRuns; ++i) {
     Launch l;
-    if (!MeasureLaunch(i, l)) {
+    if (!MeasureLaunch(l)) {
       std::fprintf(stderr, "launch %d did not reach the hub\n", i);
       return;
     }
@@ -156,7 +149,7 @@ bool EnterQuiz() {
 
 int main(int argc, char** argv) {
   ReportStartup();
-  Game game(99);
+  Game game;
   if (!game.Boot() || !game.app->StartScene()) return 1;
   g_game = &game;
   if (!game.driver->RunUntil([] { return ModuleManager::Instance().ModuleIsShow(ModuleType::MainPanel); }, 30)) return 1;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

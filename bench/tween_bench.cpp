@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app/Engine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/HeadlessRunner.h"
 #include "engine/render/Image.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/Wait.h"

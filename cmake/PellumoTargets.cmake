@@ -17,18 +17,38 @@ function(pellumo_target_defaults target)
   target_compile_options(${target} PRIVATE -include utility)
 endfunction()
 
-# pellumo_library(<target> DIR <folder> [EXCLUDE <regex>] [PUBLIC <libs...>] [PRIVATE <libs...>])
-# Builds every .cpp below <folder> into one static library. The repository root is the include
-# root, so headers are included as "engine/scene/Node.h".
+# pellumo_library(<target> DIR <folder> [FOLDERS <sub-folders...>] [EXCLUDE <regex>]
+#                  [PUBLIC <libs...>] [PRIVATE <libs...>])
+# Builds one static library. With FOLDERS, it is the .cpp files directly inside each listed
+# sub-folder of <folder> ("." for <folder> itself): membership is explicit, and a sub-folder that
+# is not listed belongs to no library until it is (pellumo_check_library_membership says so).
+# Without FOLDERS, it is every .cpp below <folder>. EXCLUDE drops matching files either way. The
+# repository root is the include root, so headers are included as "engine/scene/Node.h".
 function(pellumo_library target)
-  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "FOLDERS;PUBLIC;PRIVATE" ${ARGN})
   # An absolute, normalised folder, so that "DIR ." globs "/x/server/main.cpp" rather than
   # "/x/server/./main.cpp", which an EXCLUDE pattern like "/server/main\\.cpp$" would miss.
   get_filename_component(dir "${ARG_DIR}" ABSOLUTE)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(ARG_FOLDERS)
+    set(sources "")
+    foreach(folder ${ARG_FOLDERS})
+      get_filename_component(sub "${dir}/${folder}" ABSOLUTE)
+      if(NOT IS_DIRECTORY "${sub}")
+        message(FATAL_ERROR "${target}: FOLDERS names ${sub}, which does not exist")
+      endif()
+      file(GLOB found CONFIGURE_DEPENDS "${sub}/*.cpp")
+      list(APPEND sources ${found})
+    endforeach()
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  endif()
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
+  set_property(GLOBAL APPEND PROPERTY PELLUMO_LIBRARY_SOURCES ${sources})
+  foreach(source ${sources})
+    set_property(GLOBAL APPEND PROPERTY PELLUMO_LIBRARY_OWNERS "${source}=${target}")
+  endforeach()
   if(NOT sources)
     set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
     file(WRITE "${stub}" "// ${target} has no sources yet.\n")
@@ -40,13 +60,55 @@ function(pellumo_library target)
   pellumo_target_defaults(${target})
 endfunction()
 
-# pellumo_test(<target> DIR <folder> LIBS <libs...>): one GoogleTest program per folder.
+# pellumo_check_library_membership(ROOTS <folders...> [PROGRAMS <files...>])
+# Fails the configuration when a .cpp file below ROOTS belongs to two libraries, or to none and
+# is not one of the PROGRAMS (a main() built as an executable of its own). So a new sub-folder
+# cannot silently join its parent's library, nor be built twice.
+function(pellumo_check_library_membership)
+  cmake_parse_arguments(ARG "" "" "ROOTS;PROGRAMS" ${ARGN})
+  get_property(claimed GLOBAL PROPERTY PELLUMO_LIBRARY_SOURCES)
+  get_property(owners GLOBAL PROPERTY PELLUMO_LIBRARY_OWNERS)
+  set(problems "")
+  set(seen "")
+  foreach(pair ${owners})
+    string(REGEX REPLACE "=[^=]*$" "" source "${pair}")
+    if(source IN_LIST seen)
+      list(APPEND problems "${source} is built into two libraries")
+    endif()
+    list(APPEND seen "${source}")
+  endforeach()
+  set(programs "")
+  foreach(p ${ARG_PROGRAMS})
+    get_filename_component(abs "${CMAKE_SOURCE_DIR}/${p}" ABSOLUTE)
+    list(APPEND programs "${abs}")
+  endforeach()
+  foreach(root ${ARG_ROOTS})
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${root}/*.cpp")
+    foreach(source ${all})
+      if(NOT source IN_LIST claimed AND NOT source IN_LIST programs)
+        file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${source}")
+        list(APPEND problems "${rel} belongs to no library: list its folder in FOLDERS of a pellumo_library")
+      endif()
+    endforeach()
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Library membership:\n  ${text}")
+  endif()
+endfunction()
+
+# pellumo_test(<target> DIR <folder> LIBS <libs...> [SUPPORT <files...>]): one GoogleTest program
+# per folder. SUPPORT names the shared fixtures' sources in tests/support that the program
+# compiles with its own definitions (its test data folder).
 function(pellumo_test target)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;SUPPORT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
+  foreach(file ${ARG_SUPPORT})
+    list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/support/${file}")
+  endforeach()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}")

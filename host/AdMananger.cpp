@@ -1,14 +1,14 @@
 #include "host/AdMananger.h"
 
-#include "core/CommonUtil.h"
-#include "core/Debug.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
-#include "core/SetTimeout.h"
-#include "core/SingletonInstance.h"
-#include "core/SoundManager.h"
+#include "core/util/CommonUtil.h"
+#include "core/boot/Debug.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
+#include "core/boot/SetTimeout.h"
+#include "core/boot/SingletonInstance.h"
+#include "core/util/SoundManager.h"
 #include "host/MonetisationSettings.h"
 #include "protocol/wire/AdBannerConfig.h"
 
@@ -28,6 +28,11 @@ const wire::AdBannerConfig& AdMananger::Config() const {
     if (const wire::AdBannerConfig* config = configSource_()) return *config;
   }
   return defaults;
+}
+
+bool AdMananger::IsPlacement(const BaseEvent& evt, AdName placement) {
+  const std::string* text = evt.Get<std::string>();
+  return text && *text == CommonUtil::ToDescription(placement);
 }
 
 void AdMananger::InitSDK() {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "core/AdName.h"
-#include "core/AdType.h"
-#include "core/AnalyticsEnums.h"
-#include "core/EventDispatcher.h"
+#include "core/hostcalls/AdName.h"
+#include "core/hostcalls/AdType.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/bus/EventDispatcher.h"
 #include "host/IRewardedAdSdk.h"
 
 namespace pellumo {
@@ -42,6 +42,11 @@ class AdMananger : public EventDispatcher {
   static constexpr const char* kNotReadyToast = "Advertising is not ready yet!";
 
   static AdMananger& Instance();
+
+  // True when `evt`, an advertising outcome of this dispatcher (AD_DISPLAY_SUCCESS,
+  // AD_DISPLAY_FAIL, AD_SUCCESS_CALLBACK), is about `placement`: its payload is the placement's
+  // text. The one check every rewarded flow makes before it acts on an outcome.
+  static bool IsPlacement(const BaseEvent& evt, AdName placement);
 
   // The rewarded-video SDK (not owned; it outlives the manager's use of it).
   void SetRewardedSdk(IRewardedAdSdk* sdk) { sdk_ = sdk; }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "core/SingletonInstance.h"
+#include "core/boot/SingletonInstance.h"
 
 namespace pellumo {
 

@@ -1,10 +1,10 @@
 #include "host/OfferWallUtil.h"
 
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
-#include "core/SingletonInstance.h"
-#include "core/SoundManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
+#include "core/boot/SingletonInstance.h"
+#include "core/util/SoundManager.h"
 #include "host/MonetisationSettings.h"
 #include "protocol/HttpManager.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "core/EventDispatcher.h"
+#include "core/bus/EventDispatcher.h"
 #include "host/IOfferWallSdk.h"
 
 namespace pellumo {

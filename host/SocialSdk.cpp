@@ -1,8 +1,8 @@
 #include "host/SocialSdk.h"
 
-#include "core/ModuleManager.h"
-#include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
+#include "core/panels/ModuleManager.h"
+#include "core/boot/SingletonInstance.h"
+#include "engine/runtime/Engine.h"
 
 namespace pellumo {
 

@@ -1,9 +1,9 @@
 #include "hub/DailyGiftBoxComponent.h"
 
-#include "core/Debug.h"
-#include "core/EventDispatcher.h"
+#include "core/boot/Debug.h"
+#include "core/bus/EventDispatcher.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/Slider.h"
 #include "modes/slot/GiftComponent.h"
 #include "protocol/HttpManager.h"
@@ -48,14 +48,11 @@ bool DailyGiftBoxComponent::PlaceGifts() {
 }
 
 void DailyGiftBoxComponent::OnEnable() {
-  GlobalDispatcher::Instance().AddEventListener(EventType::UPDATE_GIFT,
+  listeners_.Listen(GlobalDispatcher::Instance(), EventType::UPDATE_GIFT,
                                                 EventListener::Of(this, &DailyGiftBoxComponent::OnGiftEvent));
 }
 
-void DailyGiftBoxComponent::OnDisable() {
-  GlobalDispatcher::Instance().RemoveEventListener(EventType::UPDATE_GIFT,
-                                                   EventListener::Of(this, &DailyGiftBoxComponent::OnGiftEvent));
-}
+void DailyGiftBoxComponent::OnDisable() { listeners_.Release(); }
 
 void DailyGiftBoxComponent::Start() { Render(); }
 

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "core/BaseEvent.h"
+#include "core/bus/BaseEvent.h"
 #include "engine/scene/Component.h"
+#include "core/bus/ListenerSet.h"
 
 namespace engine {
 class Node;
@@ -49,6 +50,7 @@ class DailyGiftBoxComponent : public engine::Component {
   std::vector<engine::Node*> anchors_;
   engine::Slider* progressBar_ = nullptr;
   bool placed_ = false;
+  ListenerSet listeners_;  // while enabled
 };
 
 }  // namespace pellumo

@@ -1,17 +1,12 @@
 #include "hub/HubRegistration.h"
 
-#include "core/ModuleManager.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/template/ComponentRegistry.h"
-#include "hub/AvatarComponent.h"
-#include "hub/CoinComponent.h"
 #include "hub/DailyGiftBoxComponent.h"
 #include "hub/MainPanel.h"
-#include "hub/RewardAlertPanel.h"
-#include "hub/RewardAnimationPanel.h"
-#include "hub/RewardFlightTarget.h"
 #include "hub/ScrollPage.h"
-#include "hub/ShopItem.h"
-#include "hub/ShopPanel.h"
+#include "hub/shop/ShopItem.h"
+#include "hub/shop/ShopPanel.h"
 #include "hub/sign/SignItem.h"
 #include "hub/sign/SignPanel.h"
 #include "hub/sign/SignRewardItem.h"
@@ -21,16 +16,8 @@ namespace pellumo {
 
 void RegisterHubComponents() {
   auto& r = engine::ComponentRegistry::Instance();
-  // Reward feedback and currency widgets.
-  r.Register<RewardAlertPanel>("RewardAlertPanel");
-  r.Register<RewardAnimationPanel>("RewardAnimationPanel");
-  r.Register<RewardFlightTarget>("RewardFlightTarget");
-  r.Register<CoinComponent>("CoinComponent");
-  r.Register<AvatarComponent>("AvatarComponent");
-  r.Register<DailyGiftBoxComponent>("DailyGiftBoxComponent");
-  ModuleManager::RegisterPanel<RewardAlertPanel>(ModuleType::RewardAlertPanel);
-  ModuleManager::RegisterPanel<RewardAnimationPanel>(ModuleType::RewardAnimationPanel);
   // The hub.
+  r.Register<DailyGiftBoxComponent>("DailyGiftBoxComponent");
   r.Register<MainPanel>("MainPanel");
   r.Register<ScrollPage>("ScrollPage");
   ModuleManager::RegisterPanel<MainPanel>(ModuleType::MainPanel);

@@ -2,8 +2,8 @@
 
 namespace pellumo {
 
-// The hub layer's template components and panel classes, registered in one table: the reward
-// dialog and animation, the currency widgets, the shop and the daily sign-in.
+// The hub layer's template components and panel classes, registered in one table: the hub
+// screen, the shop and the daily sign-in (the reward widgets have RegisterRewardsComponents).
 void RegisterHubComponents();
 
 }  // namespace pellumo

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/GamesManager.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
-#include "core/SetTimeout.h"
-#include "core/SoundManager.h"
-#include "engine/app/Engine.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/boot/GamesManager.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
+#include "core/boot/SetTimeout.h"
+#include "core/util/SoundManager.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
@@ -19,13 +19,13 @@
 #include "engine/template/Templates.h"
 #include "engine/tween/Tweening.h"
 #include "engine/widgets/Button.h"
-#include "hub/RewardAlertData.h"
+#include "hub/rewards/RewardAlertData.h"
 #include "hub/ScrollPage.h"
 #include "host/AdMananger.h"
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/AdName.h"
-#include "core/AdType.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/hostcalls/AdName.h"
+#include "core/hostcalls/AdType.h"
 #include "host/OfferWallUtil.h"
 #include "modes/quiz/EnergyAlertData.h"
 #include "modes/quiz/QuizController.h"
@@ -86,17 +86,10 @@ void MainPanel::OnAwake() {
   if (transitionGroup_) transitionGroup_->SetAlpha(0);
 }
 
-void MainPanel::WireControls(bool on) {
+void MainPanel::WireControls() {
   for (auto& c : controls_) {
-    if (!c.button) continue;
-    if (on) {
-      c.button->onClick.Remove(c.id);
-      auto handler = c.handler;
-      c.id = c.button->onClick.Add([this, handler] { (this->*handler)(); });
-    } else {
-      c.button->onClick.Remove(c.id);
-      c.id = 0;
-    }
+    auto handler = c.handler;
+    listeners.OnClick(c.button, [this, handler] { (this->*handler)(); });
   }
 }
 
@@ -111,7 +104,7 @@ void MainPanel::OnShow() {
   DrawPlayerCount();
   SetInterval::Start(Action::Of(this, &MainPanel::DrawPlayerCount), kPlayerCountSeconds, true);
   // 3. Controls and the offer wall's listening.
-  WireControls(true);
+  WireControls();
   OfferWallUtil::Instance().AddEventListens();
   // 4. Mail red point.
   const wire::ConfigData* config = http.ConfigData();
@@ -139,12 +132,12 @@ void MainPanel::OnShow() {
   // 9. The shop's catalogue, so it is there before the shop opens.
   http.RequestShopConfig();
   // 10. Listeners, the page view, the music and the home card.
-  http.AddEventListener(EventType::CASH_OUT, EventListener::Of(this, &MainPanel::OnCashOut));
-  http.AddEventListener(EventType::AD_REWARD, EventListener::Of(this, &MainPanel::OnAdReward));
-  http.AddEventListener(EventType::SIGN_REWARD, EventListener::Of(this, &MainPanel::OnSignReward));
-  AdMananger::Instance().AddEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &MainPanel::OnAdDisplaySuccess));
-  GamesManager::Instance().AddEventListener(EventType::NETWORK_ERROR, EventListener::Of(this, &MainPanel::OnNetworkError));
-  ModuleManager::Instance().AddEventListener(EventType::HIDE, EventListener::Of(this, &MainPanel::OnPanelHidden));
+  listeners.Listen(http, EventType::CASH_OUT, EventListener::Of(this, &MainPanel::OnCashOut));
+  listeners.Listen(http, EventType::AD_REWARD, EventListener::Of(this, &MainPanel::OnAdReward));
+  listeners.Listen(http, EventType::SIGN_REWARD, EventListener::Of(this, &MainPanel::OnSignReward));
+  listeners.Listen(AdMananger::Instance(), EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &MainPanel::OnAdDisplaySuccess));
+  listeners.Listen(GamesManager::Instance(), EventType::NETWORK_ERROR, EventListener::Of(this, &MainPanel::OnNetworkError));
+  listeners.Listen(ModuleManager::Instance(), EventType::HIDE, EventListener::Of(this, &MainPanel::OnPanelHidden));
   NativeCallUtil::Instance().ReportEvent(Category::PellumoPage, EventName::ga_pv, ReportEventType::pv);
   SoundManager::Instance().PlayMusic("bg");
   if (!ModuleManager::Instance().ModuleIsShow(ModuleType::SignPanel)) ShowHomeCard();
@@ -153,16 +146,7 @@ void MainPanel::OnShow() {
 
 void MainPanel::OnHide() {
   AppModule::OnHide();
-  WireControls(false);
   OfferWallUtil::Instance().RemoveEventListens();
-  auto& http = HttpManager::Instance();
-  http.RemoveEventListener(EventType::CASH_OUT, EventListener::Of(this, &MainPanel::OnCashOut));
-  http.RemoveEventListener(EventType::AD_REWARD, EventListener::Of(this, &MainPanel::OnAdReward));
-  http.RemoveEventListener(EventType::SIGN_REWARD, EventListener::Of(this, &MainPanel::OnSignReward));
-  AdMananger::Instance().RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
-                                             EventListener::Of(this, &MainPanel::OnAdDisplaySuccess));
-  GamesManager::Instance().RemoveEventListener(EventType::NETWORK_ERROR, EventListener::Of(this, &MainPanel::OnNetworkError));
-  ModuleManager::Instance().RemoveEventListener(EventType::HIDE, EventListener::Of(this, &MainPanel::OnPanelHidden));
   HideHomeCard();
 }
 
@@ -342,8 +326,7 @@ void MainPanel::OnAdReward(const BaseEvent& evt) {
 void MainPanel::OnSignReward(const BaseEvent&) { SetSignImage(true); }
 
 void MainPanel::OnAdDisplaySuccess(const BaseEvent& evt) {
-  const std::string* name = evt.Get<std::string>();
-  if (name && *name == CommonUtil::ToDescription(AdName::PellumoGame_FreeCoins))
+  if (AdMananger::IsPlacement(evt, AdName::PellumoGame_FreeCoins))
     HttpManager::Instance().RequestAdBannerReward(RewardTypeSend::AD_REWARD);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 #include "engine/routine/Wait.h"
 
@@ -54,7 +54,7 @@ class MainPanel : public AppModule {
   void OnUpdate() override;
 
  private:
-  void WireControls(bool on);
+  void WireControls();
   void DrawPlayerCount();
   void TickBannerCountdown();
   void ShowOfferWallPayout();
@@ -75,7 +75,6 @@ class MainPanel : public AppModule {
     const char* path;
     void (MainPanel::*handler)();
     engine::Button* button = nullptr;
-    engine::Signal<>::Id id = 0;
   };
   std::vector<Control> controls_;
 

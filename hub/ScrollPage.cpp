@@ -1,11 +1,11 @@
 #include "hub/ScrollPage.h"
 
-#include "core/SetTimeout.h"
-#include "engine/app/Engine.h"
+#include "core/boot/SetTimeout.h"
+#include "engine/runtime/Engine.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/ScrollView.h"
 #include "protocol/HttpManager.h"
 

@@ -1,10 +1,9 @@
 #include "modes/ModesRegistration.h"
 
-#include "core/ModuleManager.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/template/ComponentRegistry.h"
 #include "modes/quiz/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertPanel.h"
-#include "modes/quiz/EnergyComponent.h"
 #include "modes/quiz/LanternAlertPanel.h"
 #include "modes/quiz/LanternHelpPanel.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"
@@ -20,7 +19,6 @@ namespace pellumo {
 void RegisterModesComponents() {
   auto& r = engine::ComponentRegistry::Instance();
   r.Register<ChoiceItem>("ChoiceItem");
-  r.Register<EnergyComponent>("EnergyComponent");
   r.Register<SlotRotateComponent>("SlotRotateComponent");
   r.Register<GiftComponent>("GiftComponent");
 

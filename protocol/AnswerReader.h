@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Debug.h"
+#include "core/boot/Debug.h"
 #include "protocol/wire/CmdEnum.h"
 #include "protocol/wire/WireRecord.h"
 

@@ -4,19 +4,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/AlertData.h"
-#include "core/AppSettings.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/Debug.h"
-#include "core/GamesManager.h"
-#include "core/HttpEvents.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
-#include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
+#include "core/panels/AlertData.h"
+#include "core/state/AppSettings.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/boot/Debug.h"
+#include "core/boot/GamesManager.h"
+#include "core/bus/HttpEvents.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/boot/SingletonInstance.h"
+#include "engine/runtime/Engine.h"
 #include "engine/routine/AwaitHttp.h"
 #include "engine/services/HttpService.h"
 #include "protocol/AnswerReader.h"
@@ -26,10 +26,11 @@ namespace pellumo {
 
 namespace {
 
-std::string& EmbeddedServerUrl() {
-  static std::string url;
-  return url;
-}
+// The base URL of the server started inside the client (SetEmbeddedServerUrl).
+struct EmbeddedServer {
+  std::string url;
+};
+std::string& EmbeddedServerUrl() { return SingletonInstance<EmbeddedServer>::Instance().url; }
 
 // The answer text as it may be logged: a registration answer carries the player's token, which
 // is replaced by a marker (the rest of the text is kept for diagnosis).
@@ -66,10 +67,7 @@ HttpManager::~HttpManager() {
   SetHttpEvents(nullptr);
 }
 
-HttpManager::Settings& HttpManager::settings() {
-  static Settings s;
-  return s;
-}
+HttpManager::Settings& HttpManager::settings() { return SingletonInstance<Settings>::Instance(); }
 
 HttpManager::Settings HttpManager::SettingsFrom(const AppSettings& app) {
   Settings s;
@@ -82,10 +80,7 @@ HttpManager::Settings HttpManager::SettingsFrom(const AppSettings& app) {
   return s;
 }
 
-HttpManager::Hooks& HttpManager::hooks() {
-  static Hooks h;
-  return h;
-}
+HttpManager::Hooks& HttpManager::hooks() { return SingletonInstance<Hooks>::Instance(); }
 
 void HttpManager::SetEmbeddedServerUrl(std::string url) { EmbeddedServerUrl() = std::move(url); }
 
@@ -173,13 +168,13 @@ void HttpManager::Complete(CmdEnum type, const ResultHandler& onResult, const en
     alert.onOK = reset;
     ModuleManager::Instance().Show(ModuleType::AlertPanel, alert);
     DispatchEvent(EventType::SERVER_RETURN, ServerReturn{type, false});
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;
   }
 
   Debug::Log("http status>>>>>>" + std::to_string(response.status));
   if (response.status != 200) {  // nothing shown, nothing dispatched
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;
   }
 
@@ -187,20 +182,20 @@ void HttpManager::Complete(CmdEnum type, const ResultHandler& onResult, const en
   Debug::Log("http return>>>>>>：" + LoggableAnswer(text));
   std::optional<wire::Data> envelope = ReadAnswer<wire::Data>(text, type);
   if (!envelope) {  // unreadable: treated like an answer that is not 200
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;
   }
 
   if (envelope->code != 0) {
     Debug::Log("http error code>>>>>>：" + std::to_string(envelope->code));
     ShowErrorAlert(envelope->code, envelope->error);
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;  // a waiting panel stays hidden
   }
   if (!onResult) return;
   // A handler that could not read its record (logged) has no success to report.
   if (!onResult(text)) {
-    onSendFailed.Invoke(type);
+    SendFailed(type).Invoke();
     return;
   }
   DispatchEvent(EventType::SERVER_RETURN, ServerReturn{type, true});

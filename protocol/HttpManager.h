@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -7,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/EventDispatcher.h"
-#include "core/ServerReturn.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/bus/ServerReturn.h"
 #include "engine/base/Signal.h"
 #include "engine/routine/Routine.h"
 #include "engine/services/HttpResponse.h"
@@ -76,6 +77,7 @@ class HttpManager : public EventDispatcher {
     // The store page the version notice opens; empty: the store's details page for packageName.
     std::string storePageUrl;
   };
+  // Single instances, like the embedded server's URL below: ResetSingletons clears them.
   static Settings& settings();
   // The pipeline's settings from the client's settings file.
   static Settings SettingsFrom(const AppSettings& app);
@@ -106,11 +108,12 @@ class HttpManager : public EventDispatcher {
   // stamped when the routine starts.
   engine::Routine Send(CmdEnum type, SendData data, ResultHandler onResult, bool isShowLoading,
                        bool isCommonConfig);
-  // Called with the command after a send ended without success of any kind (no answer, a status
-  // other than 200, an unreadable answer or an error code), after any alert was shown. For
-  // screens that must return to idle when their answer will not come; it is no bus event, so
-  // SERVER_RETURN keeps its rules.
-  engine::Signal<CmdEnum> onSendFailed;
+  // "This answer will not come": fires for `cmd` after a send of it ended without success of
+  // any kind (no answer, a status other than 200, an unreadable answer, an error code, or an
+  // answer its handler could not read), once any alert for it is up. One signal per command, so
+  // a screen waiting for its answer hears only its own command's (the quiz's AnswerWatch does).
+  // It is no bus event: SERVER_RETURN keeps its rules.
+  engine::Signal<>& SendFailed(CmdEnum cmd) { return sendFailed_[static_cast<size_t>(cmd)]; }
   // Sends of the Request… operations started and not completed yet (tests wait while this is
   // above 0).
   int InFlight() const;
@@ -237,6 +240,7 @@ class HttpManager : public EventDispatcher {
   wire::AdBannerRewardForm adBannerRewardForm_;
   wire::OfferWallReceiveForm offerWallReceiveForm_;
 
+  std::array<engine::Signal<>, wire::kCmdEnumCount> sendFailed_;
   // The sends started by Post; stopped (which cancels their transfers) when the manager goes.
   std::vector<engine::RoutineHandle> sends_;
 };

@@ -3,13 +3,13 @@
 // configuration. Each answer stores its data, announces it and sends the next command; a step
 // whose command fails leaves the chain where it is until the startup screen restarts it.
 
-#include "core/AlertData.h"
-#include "core/CommonUtil.h"
-#include "core/Debug.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlatformServices.h"
-#include "core/PlayerStateManager.h"
+#include "core/panels/AlertData.h"
+#include "core/util/CommonUtil.h"
+#include "core/boot/Debug.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlatformServices.h"
+#include "core/state/PlayerStateManager.h"
 #include "protocol/AnswerReader.h"
 #include "protocol/HttpManager.h"
 

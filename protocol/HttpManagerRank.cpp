@@ -1,9 +1,9 @@
 // The leaderboard: asked of the server at most once per RANK_REQUEST_CD_TIME seconds; in between
 // it is served from memory, or after a restart from the answer text kept in the player state.
 
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/PlayerStateManager.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/state/PlayerStateManager.h"
 #include "protocol/AnswerReader.h"
 #include "protocol/HttpManager.h"
 

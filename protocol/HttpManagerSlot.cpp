@@ -1,6 +1,6 @@
 // The slot machine commands: the ad-spin configuration (cached), a spin, and a prize claim.
 
-#include "core/SoundManager.h"
+#include "core/util/SoundManager.h"
 #include "protocol/AnswerReader.h"
 #include "protocol/HttpManager.h"
 

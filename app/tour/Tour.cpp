@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/HttpService.h"
 #include "engine/testing/TestDriver.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/tour/TourSteps.h"
-#include "core/ModuleManager.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/testing/TestDriver.h"
 #include "modes/quiz/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertData.h"

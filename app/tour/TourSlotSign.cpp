@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/tour/TourSteps.h"
-#include "core/AdName.h"
-#include "core/CommonUtil.h"
+#include "core/hostcalls/AdName.h"
+#include "core/util/CommonUtil.h"
 #include "engine/testing/TestDriver.h"
 #include "host/AdMananger.h"
 #include "modes/slot/SlotPanel.h"

@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "core/AdName.h"
-#include "core/AdType.h"
-#include "core/AlertData.h"
-#include "core/Main.h"
-#include "core/PopMessageUtil.h"
+#include "core/hostcalls/AdName.h"
+#include "core/hostcalls/AdType.h"
+#include "core/panels/AlertData.h"
+#include "core/boot/Main.h"
+#include "core/panels/PopMessageUtil.h"
 #include "engine/scene/Node.h"
 #include "engine/testing/TestDriver.h"
 #include "host/AdMananger.h"
 #include "host/OfferWallUtil.h"
-#include "hub/RewardAlertData.h"
+#include "hub/rewards/RewardAlertData.h"
 
 namespace pellumo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/tour/Tour.h"
-#include "core/ModuleManager.h"
+#include "core/panels/ModuleManager.h"
 
 // The areas' tour steps (one file each), walked by Tour::Steps in this order.
 namespace pellumo::tour {

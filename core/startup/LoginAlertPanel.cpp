@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Constant.h"
-#include "core/ModuleManager.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
+#include "core/util/Constant.h"
+#include "core/panels/ModuleManager.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
 #include "host/SocialSdk.h"
@@ -22,14 +22,8 @@ void LoginAlertPanel::OnAwake() {
 
 void LoginAlertPanel::OnShow() {
   AppModule::OnShow();
-  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { Hide(); });
-  if (loginBtn_) loginId_ = loginBtn_->onClick.Add([this] { OnLoginClick(); });
-}
-
-void LoginAlertPanel::OnHide() {
-  AppModule::OnHide();
-  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
-  if (loginBtn_) loginBtn_->onClick.Remove(loginId_);
+  listeners.OnClick(closeBtn_, [this] { Hide(); });
+  listeners.OnClick(loginBtn_, [this] { OnLoginClick(); });
 }
 
 void LoginAlertPanel::OnLoginClick() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 
 namespace engine {
@@ -21,12 +21,10 @@ class LoginAlertPanel : public AppModule {
  protected:
   void OnAwake() override;
   void OnShow() override;
-  void OnHide() override;
 
  private:
   engine::Button* closeBtn_ = nullptr;
   engine::Button* loginBtn_ = nullptr;
-  engine::Signal<>::Id closeId_ = 0, loginId_ = 0;
 };
 
 }  // namespace pellumo

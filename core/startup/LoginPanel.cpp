@@ -3,23 +3,23 @@
 #include <cmath>
 #include <string>
 
-#include "core/Constant.h"
-#include "core/Debug.h"
-#include "core/GamesManager.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
-#include "core/SetTimeout.h"
-#include "engine/app/Engine.h"
+#include "core/util/Constant.h"
+#include "core/boot/Debug.h"
+#include "core/boot/GamesManager.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/boot/SetTimeout.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Slider.h"
 #include "host/AdMananger.h"
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/AdName.h"
-#include "core/AdType.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/hostcalls/AdName.h"
+#include "core/hostcalls/AdType.h"
 #include "host/OfferWallUtil.h"
 #include "protocol/HttpManager.h"
 
@@ -66,29 +66,20 @@ void LoginPanel::DecideSplashAd() {
 }
 
 void LoginPanel::RegisterListeners() {
+  // Released when the panel hides.
   auto& http = HttpManager::Instance();
-  for (EventType type : kProgressEvents) http.AddEventListener(type, EventListener::Of(this, &LoginPanel::OnLoadProgress));
-  http.AddEventListener(EventType::REGISTER, EventListener::Of(this, &LoginPanel::OnRegister));
-  GamesManager::Instance().AddEventListener(EventType::NETWORK_ERROR, EventListener::Of(this, &LoginPanel::OnConnect));
-  AdMananger::Instance().AddEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &LoginPanel::OnAdDisplayFail));
-  GlobalDispatcher::Instance().AddEventListener(EventType::SKIP_SPLASH_AD, EventListener::Of(this, &LoginPanel::OnSkipSplashAd));
+  for (EventType type : kProgressEvents) listeners.Listen(http, type, EventListener::Of(this, &LoginPanel::OnLoadProgress));
+  listeners.Listen(http, EventType::REGISTER, EventListener::Of(this, &LoginPanel::OnRegister));
+  listeners.Listen(GamesManager::Instance(), EventType::NETWORK_ERROR, EventListener::Of(this, &LoginPanel::OnConnect));
+  listeners.Listen(AdMananger::Instance(), EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &LoginPanel::OnAdDisplayFail));
+  listeners.Listen(GlobalDispatcher::Instance(), EventType::SKIP_SPLASH_AD,
+                   EventListener::Of(this, &LoginPanel::OnSkipSplashAd));
   OfferWallUtil::Instance().AddEventListens();
-}
-
-void LoginPanel::RemoveListeners() {
-  auto& http = HttpManager::Instance();
-  for (EventType type : kProgressEvents) http.RemoveEventListener(type, EventListener::Of(this, &LoginPanel::OnLoadProgress));
-  http.RemoveEventListener(EventType::REGISTER, EventListener::Of(this, &LoginPanel::OnRegister));
-  GamesManager::Instance().RemoveEventListener(EventType::NETWORK_ERROR, EventListener::Of(this, &LoginPanel::OnConnect));
-  AdMananger::Instance().RemoveEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &LoginPanel::OnAdDisplayFail));
-  GlobalDispatcher::Instance().RemoveEventListener(EventType::SKIP_SPLASH_AD,
-                                                   EventListener::Of(this, &LoginPanel::OnSkipSplashAd));
-  OfferWallUtil::Instance().RemoveEventListens();
 }
 
 void LoginPanel::OnHide() {
   AppModule::OnHide();
-  RemoveListeners();
+  OfferWallUtil::Instance().RemoveEventListens();
 }
 
 void LoginPanel::OnConnect(const BaseEvent&) {
@@ -145,8 +136,7 @@ void LoginPanel::ShowProgress() {
 }
 
 void LoginPanel::OnAdDisplayFail(const BaseEvent& evt) {
-  const std::string* name = evt.Get<std::string>();
-  if (name && *name == CommonUtil::ToDescription(AdName::PellumoGame_OpenInt)) isShowSplashAd_ = false;
+  if (AdMananger::IsPlacement(evt, AdName::PellumoGame_OpenInt)) isShowSplashAd_ = false;
 }
 
 void LoginPanel::OnSkipSplashAd(const BaseEvent&) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 
 namespace engine {
 class Slider;
@@ -37,7 +37,6 @@ class LoginPanel : public AppModule {
  private:
   void DecideSplashAd();
   void RegisterListeners();
-  void RemoveListeners();
   void OnLoadProgress(const BaseEvent& evt);
   void OnRegister(const BaseEvent& evt);
   void OnAdDisplayFail(const BaseEvent& evt);

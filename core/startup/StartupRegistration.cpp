@@ -1,6 +1,6 @@
 #include "core/startup/StartupRegistration.h"
 
-#include "core/ModuleManager.h"
+#include "core/panels/ModuleManager.h"
 #include "core/startup/LoginAlertPanel.h"
 #include "core/startup/LoginPanel.h"
 #include "engine/template/ComponentRegistry.h"

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/base/Log.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Graphic.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 
@@ -25,7 +25,7 @@ void ClipPlayer::Deserialize(FieldReader& reader) {
       return;
     }
     // Loaded while the template is built, so a missing or broken file fails the template.
-    if (Engine* engine = Engine::TryGet()) {
+    if (EngineContext* engine = EngineContext::TryGet()) {
       auto loaded = ClipSet::Load(engine->resources(), clipsPath_);
       if (!loaded) {
         reader.Fail("clips", loaded.error().message);
@@ -44,7 +44,7 @@ void ClipPlayer::SetClips(std::shared_ptr<const ClipSet> clips) {
 
 void ClipPlayer::Awake() {
   if (!clips_ && !clipsPath_.empty()) {
-    auto loaded = ClipSet::Load(Engine::Get().resources(), clipsPath_);
+    auto loaded = ClipSet::Load(EngineContext::Get().resources(), clipsPath_);
     if (loaded) {
       SetClips(loaded.value());
     } else {
@@ -118,7 +118,7 @@ void ClipPlayer::Stop() { current_ = nullptr; }
 
 void ClipPlayer::Update() {
   if (!current_) return;
-  time_ += Engine::Get().time().deltaTime * timeScale_;
+  time_ += EngineContext::Get().time().deltaTime * timeScale_;
   const float duration = current_->clip->duration;
   if (time_ < duration) {
     Apply(*current_, time_);

@@ -1,62 +1,59 @@
 #pragma once
 
-#include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/base/Connection.h"
+
 namespace engine {
 
 // A list of callbacks, as widgets expose for their events (a button's click, a scroll view's
-// position). Add returns an id that Remove takes. Invoke calls the callbacks present when it
-// starts, in the order they were added; one removed during the call is skipped, one added during
-// the call first runs on the next Invoke. Not thread-safe: main thread only.
+// position). Add returns the callback's Connection: keep it in a ScopedConnection (or a set of
+// them) to end the callback with its owner, or drop it to keep the callback for the signal's
+// life. Invoke calls the callbacks present when it starts, in the order they were added; one
+// disconnected during the call is skipped, one added during the call first runs on the next
+// Invoke. Not thread-safe: main thread only.
 template <typename... Args>
 class Signal {
  public:
-  using Id = uint64_t;
   using Callback = std::function<void(Args...)>;
 
-  Id Add(Callback callback) {
-    Id id = nextId_++;
-    slots_->push_back({id, std::make_shared<Entry>(Entry{std::move(callback), false})});
-    return id;
-  }
-  void Remove(Id id) {
-    for (auto it = slots_->begin(); it != slots_->end(); ++it) {
-      if (it->id == id) {
-        it->entry->removed = true;  // skipped by a running Invoke, which keeps the entry alive
-        slots_->erase(it);
-        return;
-      }
-    }
+  Connection Add(Callback callback) {
+    Purge();
+    auto entry = std::make_shared<Entry>();
+    entry->fn = std::move(callback);
+    slots_.push_back(entry);
+    return Connection(entry);
   }
   void RemoveAll() {
-    for (auto& s : *slots_) s.entry->removed = true;
-    slots_->clear();
+    for (auto& s : slots_) s->disconnected = true;
+    slots_.clear();
   }
-  bool empty() const { return slots_->empty(); }
-  size_t size() const { return slots_->size(); }
+  bool empty() const { return size() == 0; }
+  size_t size() const {
+    return static_cast<size_t>(std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return !s->disconnected; }));
+  }
 
   void Invoke(Args... args) const {
-    // Copy the list so callbacks may add or remove (even themselves) while it runs.
-    std::vector<Slot> snapshot = *slots_;
+    Purge();
+    // A copy of the list, so callbacks may add or disconnect (even themselves) while it runs.
+    std::vector<std::shared_ptr<Entry>> snapshot = slots_;
     for (auto& s : snapshot)
-      if (!s.entry->removed && s.entry->fn) s.entry->fn(args...);
+      if (!s->disconnected && s->fn) s->fn(args...);
   }
 
  private:
-  struct Entry {
+  struct Entry : detail::SignalLink {
     Callback fn;
-    bool removed;
   };
-  struct Slot {
-    Id id;
-    std::shared_ptr<Entry> entry;
-  };
-  std::shared_ptr<std::vector<Slot>> slots_ = std::make_shared<std::vector<Slot>>();
-  Id nextId_ = 1;
+  void Purge() const {
+    std::erase_if(slots_, [](const auto& s) { return s->disconnected; });
+  }
+
+  mutable std::vector<std::shared_ptr<Entry>> slots_;  // purged of disconnected callbacks as it goes
 };
 
 }  // namespace engine

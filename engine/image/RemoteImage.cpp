@@ -1,7 +1,7 @@
 #include "engine/image/RemoteImage.h"
 
 #include "engine/image/SpriteImage.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 #include "engine/services/HttpClient.h"
 
 namespace engine {

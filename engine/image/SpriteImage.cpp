@@ -1,7 +1,7 @@
 #include "engine/image/SpriteImage.h"
 
-#include "engine/render/RenderDevice.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/RenderDevice.h"
+#include "engine/platform/Texture.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/base/Result.h"
-#include "engine/render/Bitmap.h"
+#include "engine/platform/Bitmap.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ void Collect(Node& node, const Affine& parentWorld, Vec2 point, bool blocked, st
 
 }  // namespace
 
-EventSystem::EventSystem(Engine& engine) : engine_(engine) {
+EventSystem::EventSystem(EngineContext& engine) : engine_(engine) {
   hook_ = engine_.loop().Add(FrameStage::kInput, [this] { ProcessFrame(); });
 }
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/app/Engine.h"
-#include "engine/app/FrameLoop.h"
+#include "engine/context/EngineContext.h"
+#include "engine/context/FrameLoop.h"
 #include "engine/base/Handle.h"
 #include "engine/input/PointerEventData.h"
 
@@ -25,11 +25,11 @@ struct InputEvent;
 // interactability themselves (Selectable::IsInteractable).
 class EventSystem final : public EngineSystem {
  public:
-  explicit EventSystem(Engine& engine);
+  explicit EventSystem(EngineContext& engine);
   ~EventSystem() override;
 
   // The engine's event system (made on first use).
-  static EventSystem& Get() { return Engine::Get().System<EventSystem>(); }
+  static EventSystem& Get() { return EngineContext::Get().System<EventSystem>(); }
 
   // The top-most raycast target at a canvas point, or null.
   Node* Raycast(Vec2 canvasPoint) const;
@@ -59,7 +59,7 @@ class EventSystem final : public EngineSystem {
   void UpdateHover(PointerEventData& data, Node* hit);
   PointerEventData& Pointer(int id);
 
-  Engine& engine_;
+  EngineContext& engine_;
   FrameLoop::HookId hook_ = 0;
   std::map<int, PointerEventData> pointers_;
   std::map<int, std::vector<Handle<Node>>> hovered_;  // per pointer: the hit node and its ancestors

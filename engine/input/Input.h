@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
-#include "engine/input/InputEvent.h"
+#include "engine/platform/InputEvent.h"
 
 namespace engine {
 

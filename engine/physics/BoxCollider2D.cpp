@@ -2,9 +2,9 @@
 
 #include <cassert>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 
@@ -42,7 +42,7 @@ void BoxCollider2D::Deserialize(FieldReader& reader) {
 }
 
 void BoxCollider2D::OnEnable() {
-  Engine* engine = Engine::TryGet();
+  EngineContext* engine = EngineContext::TryGet();
   assert(engine && "BoxCollider2D needs a running Engine: its world is an engine system");
   if (engine) engine->System<PhysicsWorld>().Add(*this);
 }

@@ -146,7 +146,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 };
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(EngineContext& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
   hook_ = engine_.loop().Add(FrameStage::kFixedUpdate, [this] { Step(engine_.time().fixedDeltaTime); });
 }
 

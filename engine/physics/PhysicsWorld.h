@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ class PhysicsWorld final : public EngineSystem {
  public:
   static constexpr float kUnitsPerMeter = 100;
 
-  explicit PhysicsWorld(Engine& engine);
+  explicit PhysicsWorld(EngineContext& engine);
   ~PhysicsWorld() override;
 
   // One step of `seconds`: sync bodies from nodes, step, deliver contacts. The frame loop calls
@@ -41,7 +41,7 @@ class PhysicsWorld final : public EngineSystem {
   void Add(BoxCollider2D& collider);
   void Remove(BoxCollider2D& collider);
 
-  Engine& engine_;
+  EngineContext& engine_;
   FrameLoop::HookId hook_ = 0;
   std::unique_ptr<Impl> impl_;
 };

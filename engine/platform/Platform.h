@@ -1,17 +1,20 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Result.h"
-#include "engine/input/InputEvent.h"
+#include "engine/platform/InputEvent.h"
 
 namespace engine {
 
 class RenderDevice;
 class FontLibrary;
-class Resources;
 
 // The host seam: a window (or an offscreen surface), its events, fonts and the render device.
 // Only this folder includes SDL; a phone port replaces this implementation.
@@ -23,11 +26,14 @@ class Platform {
     int height = 0;
     std::string title = "Pellumo";
     float canvasAspect = 750.0f / 1334.0f;
+    // The file of a font by its resource name ("Fonts/Quicksand-Bold"); without one, or when it
+    // answers nothing, the system's copies of the faces are used.
+    std::function<std::optional<std::filesystem::path>(std::string_view name)> findFont;
   };
 
   // Opens the window (or the offscreen surface when headless). Fails with a clear reason when
   // there is no display to open a window on.
-  static Result<std::unique_ptr<Platform>> Create(const Options& options, const Resources& resources);
+  static Result<std::unique_ptr<Platform>> Create(const Options& options);
   virtual ~Platform() = default;
 
   virtual bool headless() const = 0;

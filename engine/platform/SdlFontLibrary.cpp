@@ -9,8 +9,6 @@
 #include <filesystem>
 
 #include "engine/base/Log.h"
-#include "engine/render/TextLayout.h"
-#include "engine/resources/Resources.h"
 
 namespace engine {
 
@@ -142,7 +140,8 @@ class SdlFont final : public Font {
 
 }  // namespace
 
-SdlFontLibrary::SdlFontLibrary(const Resources& resources) : resources_(resources) {
+SdlFontLibrary::SdlFontLibrary(std::function<std::optional<std::filesystem::path>(std::string_view)> findFont)
+    : findFont_(std::move(findFont)) {
   ready_ = TTF_WasInit() || TTF_Init() == 0;
   if (!ready_) Log::Error(std::string("cannot start the font renderer: ") + TTF_GetError());
 }
@@ -150,7 +149,8 @@ SdlFontLibrary::SdlFontLibrary(const Resources& resources) : resources_(resource
 SdlFontLibrary::~SdlFontLibrary() { fonts_.clear(); }
 
 std::string SdlFontLibrary::FindFile(std::string_view name) const {
-  if (auto found = resources_.Find(name, {".ttf", ".otf"})) return found->string();
+  if (findFont_)
+    if (auto found = findFont_(name)) return found->string();
   if (const char* system = SystemFontPath(name); system && std::filesystem::exists(system)) return system;
   return {};
 }

@@ -6,15 +6,14 @@
 #include <string>
 #include <tuple>
 
-#include "engine/render/Font.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Font.h"
 
 namespace engine {
 
-class Resources;
-
 class SdlFontLibrary final : public FontLibrary {
  public:
-  explicit SdlFontLibrary(const Resources& resources);
+  explicit SdlFontLibrary(std::function<std::optional<std::filesystem::path>(std::string_view)> findFont);
   ~SdlFontLibrary() override;
 
   Font* Get(std::string_view name, int pixelSize) override;
@@ -22,7 +21,7 @@ class SdlFontLibrary final : public FontLibrary {
  private:
   std::string FindFile(std::string_view name) const;
 
-  const Resources& resources_;
+  std::function<std::optional<std::filesystem::path>(std::string_view)> findFont_;
   bool ready_ = false;
   std::map<std::pair<std::string, int>, std::unique_ptr<Font>, std::less<>> fonts_;
 };

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/render/Bitmap.h"
+#include "engine/platform/Bitmap.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/base/Log.h"
-#include "engine/input/DesktopStandIns.h"
+#include "engine/platform/DesktopStandIns.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SdlFontLibrary.h"
 #include "engine/platform/SdlRenderDevice.h"
@@ -49,7 +49,7 @@ class SdlPlatform final : public Platform {
     if (window_) SDL_DestroyWindow(window_);
   }
 
-  Status Open(const Options& options, const Resources& resources) {
+  Status Open(const Options& options) {
     headless_ = options.headless;
     int imgFlags = IMG_INIT_PNG | IMG_INIT_JPG;
     if ((IMG_Init(imgFlags) & imgFlags) != imgFlags) Log::Warning(std::string("image decoders: ") + IMG_GetError());
@@ -81,7 +81,7 @@ class SdlPlatform final : public Platform {
       SDL_StopTextInput();
       OpenAccelerometer();
     }
-    fonts_ = std::make_unique<SdlFontLibrary>(resources);
+    fonts_ = std::make_unique<SdlFontLibrary>(options.findFont);
     return Status::Ok();
   }
 
@@ -231,9 +231,9 @@ class SdlPlatform final : public Platform {
 
 }  // namespace
 
-Result<std::unique_ptr<Platform>> Platform::Create(const Options& options, const Resources& resources) {
+Result<std::unique_ptr<Platform>> Platform::Create(const Options& options) {
   auto platform = std::make_unique<SdlPlatform>();
-  if (Status s = platform->Open(options, resources); !s) return s.error();
+  if (Status s = platform->Open(options); !s) return s.error();
   return std::unique_ptr<Platform>(std::move(platform));
 }
 

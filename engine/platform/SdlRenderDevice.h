@@ -3,7 +3,7 @@
 // Private to engine/platform: the SDL renderer behind RenderDevice.
 #include <SDL.h>
 
-#include "engine/render/RenderDevice.h"
+#include "engine/platform/RenderDevice.h"
 
 namespace engine {
 

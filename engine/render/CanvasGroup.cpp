@@ -1,6 +1,6 @@
 #include "engine/render/CanvasGroup.h"
 
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 

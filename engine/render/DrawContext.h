@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/platform/RenderDevice.h"
 
 namespace engine {
 

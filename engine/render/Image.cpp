@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/render/DrawContext.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
 
 void Image::SetSprite(const std::string& path) {
   spriteName_ = path;
-  Engine* engine = Engine::TryGet();
+  EngineContext* engine = EngineContext::TryGet();
   sprite_ = (engine && !path.empty()) ? engine->resources().GetSprite(path) : nullptr;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/render/Graphic.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 
 namespace engine {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/render/DrawContext.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 
@@ -38,7 +38,7 @@ Result<Bitmap> SpritePixels(const Sprite& sprite) {
 
 void RawImage::SetTexture(const std::string& path) {
   textureName_ = path;
-  Engine* engine = Engine::TryGet();
+  EngineContext* engine = EngineContext::TryGet();
   sprite_ = (engine && !path.empty()) ? engine->resources().GetSprite(path) : nullptr;
   writable_.reset();
 }

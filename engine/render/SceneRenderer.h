@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/platform/RenderDevice.h"
 
 namespace engine {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/render/DrawContext.h"
-#include "engine/render/Font.h"
+#include "engine/platform/Font.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 
@@ -94,14 +94,14 @@ void Text::Deserialize(FieldReader& reader) {
 void Text::OnDestroy() { texture_.reset(); }
 
 Font* Text::ResolveFont(int pixelSize) const {
-  Engine* engine = Engine::TryGet();
+  EngineContext* engine = EngineContext::TryGet();
   FontLibrary* fonts = engine ? engine->resources().fonts() : nullptr;
   return fonts ? fonts->Get(font_, pixelSize) : nullptr;
 }
 
 float Text::MeasureScale() const {
   if (lastDrawScale_ > 0) return lastDrawScale_;
-  if (Engine* engine = Engine::TryGet()) {
+  if (EngineContext* engine = EngineContext::TryGet()) {
     float s = engine->CanvasToScreen().a;
     if (s > 0) return s;
   }

@@ -6,7 +6,7 @@
 
 #include "engine/render/Graphic.h"
 #include "engine/render/TextLayout.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Font.h"
+#include "engine/platform/Font.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/render/WritableTexture.h"
 
-#include "engine/render/RenderDevice.h"
+#include "engine/platform/RenderDevice.h"
 
 namespace engine {
 

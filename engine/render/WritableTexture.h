@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/render/Bitmap.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Bitmap.h"
+#include "engine/platform/Texture.h"
 
 namespace engine {
 

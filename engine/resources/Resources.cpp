@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
-#include "engine/render/Bitmap.h"
-#include "engine/render/RenderDevice.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Bitmap.h"
+#include "engine/platform/RenderDevice.h"
+#include "engine/platform/Texture.h"
 
 #ifndef PELLUMO_DEFAULT_RESOURCE_DIRS
 #define PELLUMO_DEFAULT_RESOURCE_DIRS "resources"

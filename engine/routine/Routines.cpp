@@ -18,7 +18,7 @@ namespace {
 constexpr double kClockTolerance = 1e-5;
 }  // namespace
 
-Routines::Routines(Engine& engine) : engine_(engine) {
+Routines::Routines(EngineContext& engine) : engine_(engine) {
   routineHook_ = engine_.loop().Add(FrameStage::kRoutines, [this] { RunStage(false); });
   endOfFrameHook_ = engine_.loop().Add(FrameStage::kEndOfFrame, [this] { RunStage(true); });
 }
@@ -184,13 +184,13 @@ void Routines::LogFailure(const detail::RoutineRecord& r, const std::exception_p
 RoutineHandle StartRoutine(Component* owner, Routine routine) {
   assert(owner && "StartRoutine(owner, routine): the owner is null; use StartRoutine(routine) for an unbound one");
   if (!owner) return {};
-  return Engine::Get().System<Routines>().Start(owner, std::move(routine));
+  return EngineContext::Get().System<Routines>().Start(owner, std::move(routine));
 }
 
-RoutineHandle StartRoutine(Routine routine) { return Engine::Get().System<Routines>().Start(nullptr, std::move(routine)); }
+RoutineHandle StartRoutine(Routine routine) { return EngineContext::Get().System<Routines>().Start(nullptr, std::move(routine)); }
 
 int StopRoutines(const Component* owner) {
-  Engine* e = Engine::TryGet();
+  EngineContext* e = EngineContext::TryGet();
   Routines* routines = e ? e->FindSystem<Routines>() : nullptr;
   return routines ? routines->StopAll(owner) : 0;
 }

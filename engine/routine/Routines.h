@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -23,7 +23,7 @@ struct RoutineRecord;
 // routine only. Game code uses StartRoutine / StopRoutines (Routine.h) rather than this class.
 class Routines : public EngineSystem {
  public:
-  explicit Routines(Engine& engine);
+  explicit Routines(EngineContext& engine);
   ~Routines() override;
 
   RoutineHandle Start(Component* owner, Routine routine);
@@ -42,7 +42,7 @@ class Routines : public EngineSystem {
   void Finish(detail::RoutineRecord& record);
   void LogFailure(const detail::RoutineRecord& record, const std::exception_ptr& error) const;
 
-  Engine& engine_;
+  EngineContext& engine_;
   FrameLoop::HookId routineHook_;
   FrameLoop::HookId endOfFrameHook_;
   std::vector<std::shared_ptr<detail::RoutineRecord>> records_;  // in start order

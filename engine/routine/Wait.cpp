@@ -1,6 +1,6 @@
 #include "engine/routine/Wait.h"
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 
 namespace engine {
 
@@ -16,11 +16,11 @@ void SuspendFor(Routine::CoHandle h, Kind kind, double until = 0) {
 }  // namespace
 
 void WaitForSeconds::await_suspend(Routine::CoHandle h) const {
-  SuspendFor(h, Kind::kGameTime, Engine::Get().time().time + seconds);
+  SuspendFor(h, Kind::kGameTime, EngineContext::Get().time().time + seconds);
 }
 
 void WaitForSecondsRealtime::await_suspend(Routine::CoHandle h) const {
-  SuspendFor(h, Kind::kRealTime, Engine::Get().time().unscaledTime + seconds);
+  SuspendFor(h, Kind::kRealTime, EngineContext::Get().time().unscaledTime + seconds);
 }
 
 void WaitForEndOfFrame::await_suspend(Routine::CoHandle h) const { SuspendFor(h, Kind::kEndOfFrame); }

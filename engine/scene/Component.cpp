@@ -2,7 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 

@@ -6,14 +6,14 @@
 
 namespace engine {
 
-AudioSystem::Options AudioService::OptionsFor(const Engine& engine) {
+AudioSystem::Options AudioService::OptionsFor(const EngineContext& engine) {
   AudioSystem::Options options;
   const char* chosen = std::getenv("SDL_AUDIODRIVER");
   if (engine.headless() && (chosen == nullptr || *chosen == '\0')) options.driver = "dummy";
   return options;
 }
 
-AudioService::AudioService(Engine& engine) : engine_(engine), audio_(OptionsFor(engine)) {}
+AudioService::AudioService(EngineContext& engine) : engine_(engine), audio_(OptionsFor(engine)) {}
 
 std::shared_ptr<AudioClip> AudioService::GetClip(std::string_view path) {
   if (auto it = clips_.find(path); it != clips_.end()) return it->second;

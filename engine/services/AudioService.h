@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/app/Engine.h"
-#include "engine/services/AudioSystem.h"
+#include "engine/context/EngineContext.h"
+#include "engine/platform/AudioSystem.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ namespace engine {
 // otherwise, so tours and tests never reach a real sound card.
 class AudioService final : public EngineSystem {
  public:
-  explicit AudioService(Engine& engine);
+  explicit AudioService(EngineContext& engine);
 
   AudioSystem& audio() { return audio_; }
   MusicPlayer& music() { return audio_.Music(); }
@@ -26,9 +26,9 @@ class AudioService final : public EngineSystem {
   std::shared_ptr<AudioClip> GetClip(std::string_view path);
 
  private:
-  static AudioSystem::Options OptionsFor(const Engine& engine);
+  static AudioSystem::Options OptionsFor(const EngineContext& engine);
 
-  Engine& engine_;
+  EngineContext& engine_;
   AudioSystem audio_;
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
 };

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-HttpService::HttpService(Engine& engine) : engine_(engine) {
+HttpService::HttpService(EngineContext& engine) : engine_(engine) {
   hook_ = engine_.loop().Add(FrameStage::kServices, [this] { client_.Poll(); });
 }
 

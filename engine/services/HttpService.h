@@ -1,22 +1,22 @@
 #pragma once
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/services/HttpClient.h"
 
 namespace engine {
 
 // The engine's HTTP client, polled in the services stage of every frame, so that answers reach
 // their callbacks (and awaiting routines) on the main thread between input and update.
-// Reach it with Engine::Get().System<HttpService>().client().
+// Reach it with EngineContext::Get().System<HttpService>().client().
 class HttpService final : public EngineSystem {
  public:
-  explicit HttpService(Engine& engine);
+  explicit HttpService(EngineContext& engine);
   ~HttpService() override;
 
   HttpClient& client() { return client_; }
 
  private:
-  Engine& engine_;
+  EngineContext& engine_;
   HttpClient client_;
   FrameLoop::HookId hook_ = 0;
 };

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 
 namespace engine {
 
@@ -14,13 +14,13 @@ namespace engine {
 // tests, only records them. Only http:, https: and mailto: addresses are accepted: the
 // addresses come partly from the server, and an opener would also launch local files or
 // other registered programs. The address is passed as one argument, never through a shell.
-// The engine's opener (Engine::Get().System<UrlOpener>()) records when the engine is headless.
+// The engine's opener (EngineContext::Get().System<UrlOpener>()) records when the engine is headless.
 class UrlOpener final : public EngineSystem {
  public:
   enum class Mode { Launch, Record };
 
   explicit UrlOpener(Mode mode) : mode_(mode) {}
-  explicit UrlOpener(Engine& engine) : mode_(engine.headless() ? Mode::Record : Mode::Launch) {}
+  explicit UrlOpener(EngineContext& engine) : mode_(engine.headless() ? Mode::Record : Mode::Launch) {}
   ~UrlOpener() override;
   UrlOpener(const UrlOpener&) = delete;
   UrlOpener& operator=(const UrlOpener&) = delete;

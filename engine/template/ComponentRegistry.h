@@ -11,7 +11,7 @@
 namespace engine {
 
 // Maps the component type names used in templates to C++ classes. Each layer registers its
-// types in one table function at start-up (engine: RegisterEngineComponents; the game layers
+// types in one table function at start-up (engine: RegisterEngineComponents in the runtime; the game layers
 // have their own), so the list of what templates may name is readable in one place.
 class ComponentRegistry {
  public:
@@ -31,8 +31,5 @@ class ComponentRegistry {
  private:
   std::map<std::string, Factory, std::less<>> factories_;
 };
-
-// Registers the engine's own components (Image, Text, RectMask, CanvasGroup, ...).
-void RegisterEngineComponents();
 
 }  // namespace engine

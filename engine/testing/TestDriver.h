@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app/Engine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/HeadlessRunner.h"
 #include "engine/base/Math.h"
 #include "engine/base/Result.h"
-#include "engine/input/InputEvent.h"
+#include "engine/platform/InputEvent.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Graphic.h"
 #include "engine/scene/Node.h"
@@ -35,7 +35,7 @@ std::shared_ptr<TweenState> Make(Node* node, Component* component, TweenTarget t
 
 Tween Launch(std::shared_ptr<TweenState> s) {
   if (!s) return {};
-  return Engine::Get().System<Tweens>().Add(std::move(s));
+  return EngineContext::Get().System<Tweens>().Add(std::move(s));
 }
 
 Tween Start(Node* node, Component* component, TweenTarget target, uint8_t axes, Colorf to, float duration) {
@@ -96,13 +96,13 @@ Tween Value(Node* owner, float from, float to, float d, std::function<void(float
 }
 
 int KillAll(Node* node, bool complete) {
-  Engine* e = Engine::TryGet();
+  EngineContext* e = EngineContext::TryGet();
   Tweens* tweens = e ? e->FindSystem<Tweens>() : nullptr;
   return tweens ? tweens->KillAll(node, complete) : 0;
 }
 
 bool IsTweening(const Node* node) {
-  Engine* e = Engine::TryGet();
+  EngineContext* e = EngineContext::TryGet();
   Tweens* tweens = e ? e->FindSystem<Tweens>() : nullptr;
   return tweens && tweens->CountOn(node) > 0;
 }

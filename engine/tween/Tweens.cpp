@@ -7,7 +7,7 @@
 
 namespace engine {
 
-Tweens::Tweens(Engine& engine) : engine_(engine) {
+Tweens::Tweens(EngineContext& engine) : engine_(engine) {
   hook_ = engine_.loop().Add(FrameStage::kTweens, [this] {
     Update(engine_.time().deltaTime, engine_.time().unscaledDeltaTime);
   });

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
@@ -19,10 +19,10 @@ class Node;
 // component is destroyed is dropped without touching it and without callbacks.
 //
 // Game code does not call this class directly: it uses the functions of Tweening.h, which
-// reach it through Engine::System<Tweens>().
+// reach it through EngineContext::System<Tweens>().
 class Tweens : public EngineSystem {
  public:
-  explicit Tweens(Engine& engine);
+  explicit Tweens(EngineContext& engine);
   ~Tweens() override;
 
   Tween Add(std::shared_ptr<detail::TweenState> state);
@@ -38,7 +38,7 @@ class Tweens : public EngineSystem {
   void Update(float scaledDt, float unscaledDt);
   void Unindex(const detail::TweenState& s);
 
-  Engine& engine_;
+  EngineContext& engine_;
   FrameLoop::HookId hook_;
   std::vector<std::shared_ptr<detail::TweenState>> active_;  // in creation order
   // The tweens of each node, for KillAll: entries come and go with active_'s.

@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/Text.h"
 #include "engine/render/TextLayout.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 
@@ -46,7 +47,7 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
 }
 
 double Now() {
-  Engine* engine = Engine::TryGet();
+  EngineContext* engine = EngineContext::TryGet();
   return engine ? engine->time().unscaledTime : 0;
 }
 
@@ -93,7 +94,7 @@ void InputField::OnSelect() {
   focused_ = true;
   caret_ = Utf8Length(text_);
   blinkStart_ = Now();
-  if (Engine* engine = Engine::TryGet()) engine->platform().StartTextInput();
+  if (EngineContext* engine = EngineContext::TryGet()) engine->platform().StartTextInput();
   Show();
 }
 
@@ -102,7 +103,7 @@ void InputField::OnDeselect() { EndEdit(); }
 void InputField::EndEdit() {
   if (!focused_) return;
   focused_ = false;
-  if (Engine* engine = Engine::TryGet()) engine->platform().StopTextInput();
+  if (EngineContext* engine = EngineContext::TryGet()) engine->platform().StopTextInput();
   Show();
   onEndEdit.Invoke(text_);
 }
@@ -150,7 +151,7 @@ bool InputField::Insert(std::string_view typed) {
 
 void InputField::Update() {
   if (!focused_) return;
-  Engine* engine = Engine::TryGet();
+  EngineContext* engine = EngineContext::TryGet();
   if (!engine) return;
   for (const InputEvent& e : engine->input().events()) {
     if (!focused_) break;  // a callback ended the editing
@@ -229,7 +230,7 @@ void InputField::Awake() {
 
 void InputField::OnDisable() {
   if (focused_) {
-    if (Engine* engine = Engine::TryGet(); engine && engine->System<EventSystem>().selected() == node()) {
+    if (EngineContext* engine = EngineContext::TryGet(); engine && engine->System<EventSystem>().selected() == node()) {
       engine->System<EventSystem>().SetSelected(nullptr);
     }
     EndEdit();

@@ -1,6 +1,6 @@
 #include "engine/widgets/LayoutElement.h"
 
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 

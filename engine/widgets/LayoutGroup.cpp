@@ -4,7 +4,7 @@
 
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/LayoutElement.h"
 
 namespace engine {

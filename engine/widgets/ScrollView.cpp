@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Engine.h"
+#include "engine/context/EngineContext.h"
 #include "engine/render/RectMask.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 
 namespace engine {
 
@@ -211,7 +211,7 @@ void ScrollView::OnScroll(const PointerEventData& event) {
 
 void ScrollView::LateUpdate() {
   if (!content()) return;
-  float dt = Engine::Get().time().unscaledDeltaTime;
+  float dt = EngineContext::Get().time().unscaledDeltaTime;
   Vec2 offset = CalculateOffset({});
   if (dt > 0 && !dragging_ && (offset != Vec2{} || velocity_ != Vec2{})) {
     Vec2 position = ContentPosition();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Debug.h"
-#include "core/Main.h"
+#include "core/boot/Debug.h"
+#include "core/boot/Main.h"
 #include "engine/scene/Node.h"
 #include "engine/services/RandomSource.h"
 #include "host/desktop/AdCreative.h"
@@ -31,7 +31,7 @@ DesktopAdService::Kind DesktopAdService::KindOf(std::string_view adType) {
   return Kind::kUnsupported;  // rewarded videos come from the SDK inside the game, not the host
 }
 
-DesktopAdService::DesktopAdService(engine::Engine& engine)
+DesktopAdService::DesktopAdService(engine::EngineContext& engine)
     : engine_(engine), settings_(MonetisationSettings::Current().hostAds) {
   hook_ = engine_.loop().Add(engine::FrameStage::kServices, [this] { Tick(); });
 }

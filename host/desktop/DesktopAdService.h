@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/base/Handle.h"
 #include "engine/scene/Node.h"
 #include "host/HostAds.h"
@@ -37,7 +37,7 @@ class DesktopAdService final : public engine::EngineSystem, public HostAds {
   enum class Kind { kSplash, kInterstitial, kCard, kUnsupported };
   static Kind KindOf(std::string_view adType);
 
-  explicit DesktopAdService(engine::Engine& engine);
+  explicit DesktopAdService(engine::EngineContext& engine);
   ~DesktopAdService() override;
 
   void Configure(const HostAdSettings& settings) { settings_ = settings; }
@@ -90,7 +90,7 @@ class DesktopAdService final : public engine::EngineSystem, public HostAds {
   static void SendAdCallback(const std::string& name, int result);
   static void SendLoadSuccess(const std::string& name);
 
-  engine::Engine& engine_;
+  engine::EngineContext& engine_;
   engine::FrameLoop::HookId hook_ = 0;
   HostAdSettings settings_;
   std::deque<bool> scriptedFills_;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/Debug.h"
+#include "core/boot/Debug.h"
 #include "engine/services/HttpService.h"
 #include "engine/services/RandomSource.h"
 #include "host/desktop/HostLayer.h"
@@ -26,7 +26,7 @@ constexpr DesktopOfferWall::Offer kOffers[] = {
 
 std::span<const DesktopOfferWall::Offer> DesktopOfferWall::Offers() { return kOffers; }
 
-DesktopOfferWall::DesktopOfferWall(engine::Engine& engine) : engine_(engine), offers_(std::size(kOffers)) {
+DesktopOfferWall::DesktopOfferWall(engine::EngineContext& engine) : engine_(engine), offers_(std::size(kOffers)) {
   hook_ = engine_.loop().Add(engine::FrameStage::kServices, [this] { Tick(); });
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/base/Handle.h"
 #include "engine/scene/Node.h"
 #include "host/IOfferWallSdk.h"
@@ -44,7 +44,7 @@ class DesktopOfferWall final : public engine::EngineSystem, public IOfferWallSdk
   enum class OfferState { kOpen, kWorking, kCrediting, kCredited, kFailed };
   enum class RequestOutcome { kAvailable, kNotAvailable, kFailed };
 
-  explicit DesktopOfferWall(engine::Engine& engine);
+  explicit DesktopOfferWall(engine::EngineContext& engine);
   ~DesktopOfferWall() override;
 
   // Where credits go; without it completing an offer fails (and says why).
@@ -87,7 +87,7 @@ class DesktopOfferWall final : public engine::EngineSystem, public IOfferWallSdk
   void SendCredit(size_t index);
   std::string NewTransactionId(std::string_view offerId) const;
 
-  engine::Engine& engine_;
+  engine::EngineContext& engine_;
   engine::FrameLoop::HookId hook_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Callbacks callbacks_;

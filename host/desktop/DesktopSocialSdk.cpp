@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Debug.h"
+#include "core/boot/Debug.h"
 #include "engine/services/RandomSource.h"
 #include "host/desktop/HostLayer.h"
 #include "host/desktop/SocialLoginDialog.h"
@@ -59,7 +59,7 @@ std::string DesktopSocialSdk::Validate(const std::string& name, const std::strin
   return ok ? "" : "Please enter a valid e-mail address.";
 }
 
-DesktopSocialSdk::DesktopSocialSdk(engine::Engine& engine) : engine_(engine) {
+DesktopSocialSdk::DesktopSocialSdk(engine::EngineContext& engine) : engine_(engine) {
   hook_ = engine_.loop().Add(engine::FrameStage::kServices, [this] { Tick(); });
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/base/Handle.h"
 #include "engine/scene/Node.h"
 #include "host/ISocialSdk.h"
@@ -44,7 +44,7 @@ class DesktopSocialSdk final : public engine::EngineSystem, public ISocialSdk {
   // Why a name and address cannot log in ("" when they can).
   static std::string Validate(const std::string& name, const std::string& email);
 
-  explicit DesktopSocialSdk(engine::Engine& engine);
+  explicit DesktopSocialSdk(engine::EngineContext& engine);
   ~DesktopSocialSdk() override;
 
   // ---- Scripting ----
@@ -88,7 +88,7 @@ class DesktopSocialSdk final : public engine::EngineSystem, public ISocialSdk {
   void CloseDialog();
   void FinishLogin(LoginOutcome outcome, std::optional<Identity> identity, std::string error);
 
-  engine::Engine& engine_;
+  engine::EngineContext& engine_;
   engine::FrameLoop::HookId hook_ = 0;
   std::vector<std::function<void()>> outbox_;
   InitDelegate onInitComplete_;

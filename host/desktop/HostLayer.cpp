@@ -1,7 +1,7 @@
 #include "host/desktop/HostLayer.h"
 
-#include "core/Main.h"
-#include "engine/app/Engine.h"
+#include "core/boot/Main.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/template/Templates.h"

@@ -1,10 +1,10 @@
 #include "host/desktop/OfferWallPanel.h"
 
-#include "core/Debug.h"
+#include "core/boot/Debug.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/Button.h"
 #include "host/desktop/HostLayer.h"
 

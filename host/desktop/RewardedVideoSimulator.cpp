@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Debug.h"
+#include "core/boot/Debug.h"
 #include "engine/scene/Node.h"
 #include "engine/services/RandomSource.h"
 #include "host/desktop/AdCreative.h"
@@ -24,7 +24,7 @@ bool Chance(float rate) {
 
 }  // namespace
 
-RewardedVideoSimulator::RewardedVideoSimulator(engine::Engine& engine)
+RewardedVideoSimulator::RewardedVideoSimulator(engine::EngineContext& engine)
     : engine_(engine), settings_(MonetisationSettings::Current().rewardedSimulator) {
   hook_ = engine_.loop().Add(engine::FrameStage::kServices, [this] { Tick(); });
 }

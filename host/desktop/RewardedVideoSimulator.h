@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/base/Handle.h"
 #include "engine/scene/Node.h"
 #include "host/IRewardedAdSdk.h"
@@ -30,7 +30,7 @@ class RewardedVideoSimulator final : public engine::EngineSystem, public IReward
     kNoAnswer,      // the load never answers (until the next load replaces it)
   };
 
-  explicit RewardedVideoSimulator(engine::Engine& engine);
+  explicit RewardedVideoSimulator(engine::EngineContext& engine);
   ~RewardedVideoSimulator() override;
 
   void Configure(const RewardedSimulatorSettings& settings) { settings_ = settings; }
@@ -81,7 +81,7 @@ class RewardedVideoSimulator final : public engine::EngineSystem, public IReward
   void OpenPlayer();
   void ClosePlayer();
 
-  engine::Engine& engine_;
+  engine::EngineContext& engine_;
   engine::FrameLoop::HookId hook_ = 0;
   RewardedSimulatorSettings settings_;
   std::function<void()> initializedHandler_;

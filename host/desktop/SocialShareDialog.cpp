@@ -1,7 +1,7 @@
 #include "host/desktop/SocialShareDialog.h"
 
 #include "engine/render/Text.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/Button.h"
 #include "host/desktop/DesktopSocialSdk.h"
 

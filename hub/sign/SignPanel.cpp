@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "core/AdName.h"
-#include "core/AdType.h"
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/Debug.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PopMessageUtil.h"
+#include "core/hostcalls/AdName.h"
+#include "core/hostcalls/AdType.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/boot/Debug.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/panels/PopMessageUtil.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
@@ -44,8 +44,8 @@ void SignPanel::AddEventListener() {
 
 void SignPanel::OnShow() {
   AppModule::OnShow();
-  if (signBtn_) signId_ = signBtn_->onClick.Add([this] { OnClickSign(); });
-  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnClickClose(); });
+  listeners.OnClick(signBtn_, [this] { OnClickSign(); });
+  listeners.OnClick(closeBtn_, [this] { OnClickClose(); });
 
   todaySign.reset();
   if (const std::vector<wire::SignData>* week = HttpManager::Instance().SignConfigData()) {
@@ -58,7 +58,7 @@ void SignPanel::OnShow() {
   // Grey look only: a tap still explains that there is nothing to sign.
   if (signBtn_) CommonUtil::SetGray(signBtn_->node(), !todaySign.has_value(), true);
 
-  HttpManager::Instance().AddEventListener(EventType::SIGN_REWARD, EventListener::Of(this, &SignPanel::OnSignReward));
+  listeners.Listen(HttpManager::Instance(), EventType::SIGN_REWARD, EventListener::Of(this, &SignPanel::OnSignReward));
   AdMananger& ads = AdMananger::Instance();
   ads.HideAd(AdName::PellumoGame_Homepage, AdType::main_card);
   ads.ShowAd(AdName::PellumoGame_Signin, AdType::common_card, false, false);
@@ -68,12 +68,9 @@ void SignPanel::OnShow() {
 void SignPanel::OnHide() {
   AppModule::OnHide();
   todaySign.reset();
-  if (signBtn_) signBtn_->onClick.Remove(signId_);
-  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
   AdMananger& ads = AdMananger::Instance();
   ads.HideAd(AdName::PellumoGame_Signin, AdType::common_card);
   ads.ShowAd(AdName::PellumoGame_Homepage, AdType::main_card, false, false);
-  HttpManager::Instance().RemoveEventListener(EventType::SIGN_REWARD, EventListener::Of(this, &SignPanel::OnSignReward));
 }
 
 void SignPanel::OnClickSign() {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 #include "protocol/wire/SignRecords.h"
 
@@ -44,7 +44,6 @@ class SignPanel : public AppModule {
   std::vector<SignItem*> items_;
   engine::Button* signBtn_ = nullptr;
   engine::Button* closeBtn_ = nullptr;
-  engine::Signal<>::Id signId_ = 0, closeId_ = 0;
   std::optional<wire::SignData> todaySign;
 };
 

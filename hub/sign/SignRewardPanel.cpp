@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "core/AdName.h"
-#include "core/AdType.h"
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/Debug.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
+#include "core/hostcalls/AdName.h"
+#include "core/hostcalls/AdType.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/boot/Debug.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
@@ -65,21 +65,11 @@ void SignRewardPanel::OnShow() {
       break;
     }
   }
-  if (multipleBtn_) multipleId_ = multipleBtn_->onClick.Add([this] { OnClickMultiple(); });
-  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnClickClose(); });
-  HttpManager::Instance().AddEventListener(EventType::SIGN_REWARD, EventListener::Of(this, &SignRewardPanel::OnSignReward));
-  AdMananger::Instance().AddEventListener(EventType::AD_DISPLAY_SUCCESS,
-                                          EventListener::Of(this, &SignRewardPanel::OnAdCallback));
-}
-
-void SignRewardPanel::OnHide() {
-  AppModule::OnHide();
-  if (multipleBtn_) multipleBtn_->onClick.Remove(multipleId_);
-  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
-  HttpManager::Instance().RemoveEventListener(EventType::SIGN_REWARD,
-                                              EventListener::Of(this, &SignRewardPanel::OnSignReward));
-  AdMananger::Instance().RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
-                                             EventListener::Of(this, &SignRewardPanel::OnAdCallback));
+  listeners.OnClick(multipleBtn_, [this] { OnClickMultiple(); });
+  listeners.OnClick(closeBtn_, [this] { OnClickClose(); });
+  listeners.Listen(HttpManager::Instance(), EventType::SIGN_REWARD, EventListener::Of(this, &SignRewardPanel::OnSignReward));
+  listeners.Listen(AdMananger::Instance(), EventType::AD_DISPLAY_SUCCESS,
+                   EventListener::Of(this, &SignRewardPanel::OnAdCallback));
 }
 
 void SignRewardPanel::OnClickMultiple() {
@@ -89,8 +79,7 @@ void SignRewardPanel::OnClickMultiple() {
 }
 
 void SignRewardPanel::OnAdCallback(const BaseEvent& evt) {
-  const std::string* placement = evt.Get<std::string>();
-  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_SignReward)) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_SignReward)) return;
   HttpManager::Instance().RequestSignReward(todaySign.day, 1);
 }
 

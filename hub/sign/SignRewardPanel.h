@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 #include "protocol/wire/SignRecords.h"
 
@@ -29,7 +29,6 @@ class SignRewardPanel : public AppModule {
  protected:
   void OnAwake() override;
   void OnShow() override;
-  void OnHide() override;
 
  private:
   struct Row {
@@ -46,7 +45,6 @@ class SignRewardPanel : public AppModule {
   engine::Button* multipleBtn_ = nullptr;
   engine::Text* multipleText_ = nullptr;
   engine::Button* closeBtn_ = nullptr;
-  engine::Signal<>::Id multipleId_ = 0, closeId_ = 0;
   wire::SignData todaySign;
 };
 

@@ -1,8 +1,8 @@
 #include "modes/quiz/AnswerWatch.h"
 
-#include "core/EventDispatcher.h"
-#include "core/GamesManager.h"
-#include "core/ModuleManager.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/boot/GamesManager.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/routine/Wait.h"
 #include "protocol/HttpManager.h"
 
@@ -11,7 +11,9 @@ namespace pellumo {
 struct AnswerWatch::State {
   std::function<void()> onMissed;
   std::function<void()> onReset;
+  engine::ScopedConnection failure;  // the command's "this answer will not come"
   bool done = false;
+  bool failed = false;
   bool reset = false;
 
   EventListener ResetListener() {
@@ -20,6 +22,7 @@ struct AnswerWatch::State {
   void Finish() {
     if (done) return;
     done = true;
+    failure.Disconnect();
     GamesManager::Instance().RemoveEventListener(EventType::NETWORK_ERROR, ResetListener());
   }
 };
@@ -39,11 +42,14 @@ void AnswerWatch::Cancel() {
 
 bool AnswerWatch::IsWatching() const { return state_ && !state_->done; }
 
-void AnswerWatch::Start(engine::Component* owner, std::function<void()> onMissed, std::function<void()> onReset) {
+void AnswerWatch::Start(CmdEnum command, engine::Component* owner, std::function<void()> onMissed,
+                        std::function<void()> onReset) {
   Cancel();
   state_ = std::make_shared<State>();
   state_->onMissed = std::move(onMissed);
   state_->onReset = std::move(onReset);
+  State* state = state_.get();
+  state_->failure = HttpManager::Instance().SendFailed(command).Add([state] { state->failed = true; });
   GamesManager::Instance().AddEventListener(EventType::NETWORK_ERROR, state_->ResetListener());
   if (owner) {
     engine::StartRoutine(owner, Watch(state_));
@@ -55,12 +61,11 @@ void AnswerWatch::Start(engine::Component* owner, std::function<void()> onMissed
 namespace {
 
 engine::Routine Watch(std::shared_ptr<AnswerWatch::State> state) {
-  // The pipeline's sends end in the frame their answer arrives, and the answer's events are
-  // dispatched before the send ends, so once nothing is in flight the answer either came or
-  // never will. (The waits are named objects: a temporary holding a lambda inside a co_await
-  // expression is destroyed twice by g++ 12.)
-  const engine::WaitWhile sending([state] { return !state->done && HttpManager::Instance().InFlight() > 0; });
-  co_await sending;
+  // Until the answer came (Answered) or the pipeline said it will not. (The waits are named
+  // objects: a temporary holding a lambda inside a co_await expression is destroyed twice by
+  // g++ 12.)
+  const engine::WaitWhile waiting([state] { return !state->done && !state->failed; });
+  co_await waiting;
   if (state->done) co_return;
   const engine::WaitWhile alertShown(
       [state] { return !state->done && ModuleManager::Instance().ModuleIsShow(ModuleType::AlertPanel); });

@@ -1,12 +1,12 @@
 #include "modes/quiz/ChoiceItem.h"
 
-#include "core/CommonUtil.h"
-#include "core/EventDispatcher.h"
+#include "core/util/CommonUtil.h"
+#include "core/bus/EventDispatcher.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/widgets/Button.h"
 
 namespace pellumo {
@@ -35,12 +35,10 @@ void ChoiceItem::Deserialize(engine::FieldReader& reader) {
 void ChoiceItem::Awake() { button_ = node()->GetComponent<engine::Button>(); }
 
 void ChoiceItem::OnEnable() {
-  if (button_) clickId_ = button_->onClick.Add([this] { OnClick(); });
+  listeners_.OnClick(button_, [this] { OnClick(); });
 }
 
-void ChoiceItem::OnDisable() {
-  if (button_) button_->onClick.Remove(clickId_);
-}
+void ChoiceItem::OnDisable() { listeners_.Release(); }
 
 void ChoiceItem::OnClick() {
   if (isShowResult) return;

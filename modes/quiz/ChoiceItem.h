@@ -6,6 +6,7 @@
 #include "engine/base/Signal.h"
 #include "engine/scene/Component.h"
 #include "protocol/wire/QuizRecords.h"
+#include "core/bus/ListenerSet.h"
 
 namespace engine {
 class Button;
@@ -67,7 +68,7 @@ class ChoiceItem : public engine::Component {
   engine::Image* otherResultIcon_ = nullptr;
   engine::CanvasGroup* group_ = nullptr;
   engine::Button* button_ = nullptr;
-  engine::Signal<>::Id clickId_ = 0;
+  ListenerSet listeners_;  // while enabled
 };
 
 }  // namespace pellumo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Delegate.h"
+#include "core/bus/Delegate.h"
 
 namespace pellumo {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
 #include "host/AdMananger.h"
 #include "protocol/HttpManager.h"
 
@@ -31,21 +31,16 @@ void EnergyAlertPanel::OnShow() {
   ShowWatch(config && config->ad_energy_reward.reward_count > 0);
   ShowPrice(Constant::ENERGY_SHOP_ID, false);
   AdMananger& ads = AdMananger::Instance();
-  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &EnergyAlertPanel::OnAdDisplaySuccess));
+  listeners.Listen(ads, EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &EnergyAlertPanel::OnAdDisplaySuccess));
   HttpManager& http = HttpManager::Instance();
-  http.AddEventListener(EventType::AD_REWARD, EventListener::Of(this, &EnergyAlertPanel::OnAdReward));
-  http.AddEventListener(EventType::SHOP_BUY, EventListener::Of(this, &EnergyAlertPanel::OnShopBuy));
+  listeners.Listen(http, EventType::AD_REWARD, EventListener::Of(this, &EnergyAlertPanel::OnAdReward));
+  listeners.Listen(http, EventType::SHOP_BUY, EventListener::Of(this, &EnergyAlertPanel::OnShopBuy));
   ads.ShowAd(AdName::PellumoGame_Getpower, AdType::common_card, false, false);
 }
 
 void EnergyAlertPanel::OnHide() {
   TopUpDialog::OnHide();
   AdMananger& ads = AdMananger::Instance();
-  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
-                          EventListener::Of(this, &EnergyAlertPanel::OnAdDisplaySuccess));
-  HttpManager& http = HttpManager::Instance();
-  http.RemoveEventListener(EventType::AD_REWARD, EventListener::Of(this, &EnergyAlertPanel::OnAdReward));
-  http.RemoveEventListener(EventType::SHOP_BUY, EventListener::Of(this, &EnergyAlertPanel::OnShopBuy));
   ads.HideAd(AdName::PellumoGame_Getpower, AdType::common_card);
   // The card of the screen the dialog was opened over comes back.
   ModuleManager& modules = ModuleManager::Instance();
@@ -69,8 +64,7 @@ void EnergyAlertPanel::OnBuyClick() {
 }
 
 void EnergyAlertPanel::OnAdDisplaySuccess(const BaseEvent& evt) {
-  const auto* placement = evt.Get<std::string>();
-  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_Buyenergy)) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_Buyenergy)) return;
   HttpManager::Instance().RequestAdBannerReward(RewardTypeSend::ENERGY_REWARD);
 }
 

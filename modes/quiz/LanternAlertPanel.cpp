@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
 #include "host/AdMananger.h"
 #include "protocol/HttpManager.h"
 
@@ -23,20 +23,11 @@ void LanternAlertPanel::OnShow() {
   const wire::AdBannerConfig* config = HttpManager::Instance().AdBannerConfig();
   ShowWatch(config && config->not_enough_prop_reward.reward_count > 0);
   ShowPrice(Constant::LANTERN_SHOP_ID, true);
-  AdMananger::Instance().AddEventListener(EventType::AD_DISPLAY_SUCCESS,
-                                          EventListener::Of(this, &LanternAlertPanel::OnAdDisplaySuccess));
+  listeners.Listen(AdMananger::Instance(), EventType::AD_DISPLAY_SUCCESS,
+                   EventListener::Of(this, &LanternAlertPanel::OnAdDisplaySuccess));
   HttpManager& http = HttpManager::Instance();
-  http.AddEventListener(EventType::AD_REWARD, EventListener::Of(this, &LanternAlertPanel::OnAdReward));
-  http.AddEventListener(EventType::SHOP_BUY, EventListener::Of(this, &LanternAlertPanel::OnShopBuy));
-}
-
-void LanternAlertPanel::OnHide() {
-  TopUpDialog::OnHide();
-  AdMananger::Instance().RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
-                                             EventListener::Of(this, &LanternAlertPanel::OnAdDisplaySuccess));
-  HttpManager& http = HttpManager::Instance();
-  http.RemoveEventListener(EventType::AD_REWARD, EventListener::Of(this, &LanternAlertPanel::OnAdReward));
-  http.RemoveEventListener(EventType::SHOP_BUY, EventListener::Of(this, &LanternAlertPanel::OnShopBuy));
+  listeners.Listen(http, EventType::AD_REWARD, EventListener::Of(this, &LanternAlertPanel::OnAdReward));
+  listeners.Listen(http, EventType::SHOP_BUY, EventListener::Of(this, &LanternAlertPanel::OnShopBuy));
 }
 
 void LanternAlertPanel::OnWatchClick() {
@@ -52,8 +43,7 @@ void LanternAlertPanel::OnBuyClick() {
 }
 
 void LanternAlertPanel::OnAdDisplaySuccess(const BaseEvent& evt) {
-  const auto* placement = evt.Get<std::string>();
-  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_Buypops)) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_Buypops)) return;
   HttpManager::Instance().RequestAdBannerReward(RewardTypeSend::LANTERN_NOT_ENOUGH);
 }
 

@@ -12,7 +12,6 @@ class LanternAlertPanel : public TopUpDialog {
  protected:
   void OnAwake() override;
   void OnShow() override;
-  void OnHide() override;
   void OnWatchClick() override;
   void OnBuyClick() override;
 

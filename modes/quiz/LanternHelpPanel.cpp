@@ -14,14 +14,8 @@ void LanternHelpPanel::OnAwake() {
 
 void LanternHelpPanel::OnShow() {
   AppModule::OnShow();
-  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { Hide(); });
-  if (okBtn_) okId_ = okBtn_->onClick.Add([this] { Hide(); });
-}
-
-void LanternHelpPanel::OnHide() {
-  AppModule::OnHide();
-  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
-  if (okBtn_) okBtn_->onClick.Remove(okId_);
+  listeners.OnClick(closeBtn_, [this] { Hide(); });
+  listeners.OnClick(okBtn_, [this] { Hide(); });
 }
 
 }  // namespace pellumo

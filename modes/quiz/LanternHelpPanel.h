@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 
 namespace engine {
@@ -18,12 +18,10 @@ class LanternHelpPanel : public AppModule {
  protected:
   void OnAwake() override;
   void OnShow() override;
-  void OnHide() override;
 
  private:
   engine::Button* closeBtn_ = nullptr;
   engine::Button* okBtn_ = nullptr;
-  engine::Signal<>::Id closeId_ = 0, okId_ = 0;
 };
 
 }  // namespace pellumo

@@ -1,14 +1,14 @@
 #include "modes/quiz/QuizController.h"
 
-#include "core/AlertData.h"
-#include "core/AdType.h"
-#include "core/CommonUtil.h"
-#include "core/EventDispatcher.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "engine/app/Engine.h"
+#include "core/panels/AlertData.h"
+#include "core/hostcalls/AdType.h"
+#include "core/util/CommonUtil.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/boot/Main.h"
+#include "core/panels/ModuleManager.h"
+#include "engine/runtime/Engine.h"
 #include "engine/resources/Resources.h"
-#include "core/SingletonInstance.h"
+#include "core/boot/SingletonInstance.h"
 #include "host/AdMananger.h"
 #include "protocol/HttpManager.h"
 #include "protocol/RewardTypes.h"
@@ -29,25 +29,24 @@ bool IsPlayable(const wire::QuizTopic& topic) { return topic.question_id != 0 &&
 
 QuizController& QuizController::Instance() { return SingletonInstance<QuizController>::Instance(); }
 
-void QuizController::AddListeners() {
-  // Registering an already registered listener moves it instead of doubling it.
-  auto& http = HttpManager::Instance();
-  http.AddEventListener(EventType::BALANCE_QUIZ, Listener(this, &QuizController::OnBalanceQuiz));
-  http.AddEventListener(EventType::START_GAME, Listener(this, &QuizController::OnStartGame));
-  http.AddEventListener(EventType::RECEIVE_QUIZ_REWARD, Listener(this, &QuizController::OnReceiveQuizReward));
-  auto& ads = AdMananger::Instance();
-  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizController::OnAdDisplay));
-  ads.AddEventListener(EventType::AD_DISPLAY_FAIL, Listener(this, &QuizController::OnAdDisplay));
+QuizController::QuizController() {
+  // The dispatchers the controller listens on are made first, so that they outlive it when the
+  // single instances are cleared (newest first) and its listener set can still leave them.
+  HttpManager::Instance();
+  AdMananger::Instance();
 }
 
-void QuizController::RemoveListeners() {
+void QuizController::AddListeners() {
+  // Listening again moves the listeners to the end of their lists, as registering them again
+  // would, instead of doubling them.
+  listeners_.Release();
   auto& http = HttpManager::Instance();
-  http.RemoveEventListener(EventType::BALANCE_QUIZ, Listener(this, &QuizController::OnBalanceQuiz));
-  http.RemoveEventListener(EventType::START_GAME, Listener(this, &QuizController::OnStartGame));
-  http.RemoveEventListener(EventType::RECEIVE_QUIZ_REWARD, Listener(this, &QuizController::OnReceiveQuizReward));
+  listeners_.Listen(http, EventType::BALANCE_QUIZ, Listener(this, &QuizController::OnBalanceQuiz));
+  listeners_.Listen(http, EventType::START_GAME, Listener(this, &QuizController::OnStartGame));
+  listeners_.Listen(http, EventType::RECEIVE_QUIZ_REWARD, Listener(this, &QuizController::OnReceiveQuizReward));
   auto& ads = AdMananger::Instance();
-  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizController::OnAdDisplay));
-  ads.RemoveEventListener(EventType::AD_DISPLAY_FAIL, Listener(this, &QuizController::OnAdDisplay));
+  listeners_.Listen(ads, EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizController::OnAdDisplay));
+  listeners_.Listen(ads, EventType::AD_DISPLAY_FAIL, Listener(this, &QuizController::OnAdDisplay));
 }
 
 void QuizController::StartGame() {
@@ -64,7 +63,8 @@ void QuizController::ChooseResult(int chooseValue) {
 
 void QuizController::SendChoice() {
   HttpManager::Instance().RequestBalanceQuiz(topicInfo.question_id, lastChoice_);
-  watch_.Start(Main::Instance(), [this] { AskRetry(ANSWER_NOT_JUDGED, &QuizController::SendChoice); },
+  watch_.Start(CmdEnum::BALANCE_QUIZ, Main::Instance(),
+               [this] { AskRetry(ANSWER_NOT_JUDGED, &QuizController::SendChoice); },
                [this] { EndGame(); });
 }
 
@@ -76,7 +76,8 @@ void QuizController::ReceiveReward(bool isDouble) {
 
 void QuizController::SendClaim() {
   HttpManager::Instance().RequestNewReceiveReward(lastIsDouble_ ? 1 : 0);
-  watch_.Start(Main::Instance(), [this] { AskRetry(REWARD_NOT_CLAIMED, &QuizController::SendClaim); },
+  watch_.Start(CmdEnum::NEW_RECEIVE_REWARD, Main::Instance(),
+               [this] { AskRetry(REWARD_NOT_CLAIMED, &QuizController::SendClaim); },
                [this] { EndGame(); });
 }
 
@@ -142,8 +143,7 @@ void QuizController::OnReceiveQuizReward(const BaseEvent& evt) {
 }
 
 void QuizController::OnAdDisplay(const BaseEvent& evt) {
-  const auto* placement = evt.Get<std::string>();
-  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_Intquiz)) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_Intquiz)) return;
   RaiseQuiz();
 }
 
@@ -156,7 +156,7 @@ void QuizController::EndGame() {
   modules.Hide(ModuleType::QuizResultPanelV_1_1_1);
   modules.Hide(ModuleType::QuizPanelV_1_1_1);
   AdMananger::Instance().ShowAd(AdName::PellumoGame_Homepage, AdType::main_card, false, false);
-  RemoveListeners();
+  listeners_.Release();
   // The game's pictures (question pictures, mostly) go unless something still shows them.
   engine::Engine::Get().resources().ReleaseUnused();
 }

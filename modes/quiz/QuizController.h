@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/BaseEvent.h"
+#include "core/bus/BaseEvent.h"
+#include "core/bus/ListenerSet.h"
 #include "modes/quiz/AnswerWatch.h"
 #include "protocol/wire/QuizRecords.h"
 
@@ -21,6 +22,7 @@ namespace pellumo {
 // Lives for the run; its listeners are registered by StartGame and removed when a game ends.
 class QuizController {
  public:
+  QuizController();
   static QuizController& Instance();
 
   // Texts of the retry question after an error answer.
@@ -52,7 +54,6 @@ class QuizController {
 
  private:
   void AddListeners();
-  void RemoveListeners();
   void OnStartGame(const BaseEvent& evt);
   void OnBalanceQuiz(const BaseEvent& evt);
   void OnReceiveQuizReward(const BaseEvent& evt);
@@ -69,6 +70,7 @@ class QuizController {
   int lastChoice_ = -1;
   bool lastIsDouble_ = false;
   AnswerWatch watch_;
+  ListenerSet listeners_;  // while a game is played
 };
 
 }  // namespace pellumo

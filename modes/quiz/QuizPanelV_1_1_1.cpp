@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "core/AlertData.h"
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/EventDispatcher.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/SetTimeout.h"
-#include "core/SoundManager.h"
+#include "core/panels/AlertData.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/boot/SetTimeout.h"
+#include "core/util/SoundManager.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
@@ -67,8 +67,7 @@ void QuizPanelV_1_1_1::OnAwake() {
 }
 
 void QuizPanelV_1_1_1::Wire(engine::Button* button, void (QuizPanelV_1_1_1::*handler)()) {
-  if (!button) return;
-  wired_.emplace_back(button, button->onClick.Add([this, handler] { (this->*handler)(); }));
+  listeners.OnClick(button, [this, handler] { (this->*handler)(); });
 }
 
 void QuizPanelV_1_1_1::OnShow() {
@@ -89,13 +88,13 @@ void QuizPanelV_1_1_1::OnShow() {
   ads.HideAd(AdName::PellumoGame_Homepage, AdType::main_card);
 
   GlobalDispatcher& global = GlobalDispatcher::Instance();
-  global.AddEventListener(EventType::QUIZ, Listener(this, &QuizPanelV_1_1_1::OnQuiz));
-  global.AddEventListener(EventType::CHOOSE_ANSWER, Listener(this, &QuizPanelV_1_1_1::OnChooseAnswer));
-  global.AddEventListener(EventType::REBORN, Listener(this, &QuizPanelV_1_1_1::OnReborn));
+  listeners.Listen(global, EventType::QUIZ, Listener(this, &QuizPanelV_1_1_1::OnQuiz));
+  listeners.Listen(global, EventType::CHOOSE_ANSWER, Listener(this, &QuizPanelV_1_1_1::OnChooseAnswer));
+  listeners.Listen(global, EventType::REBORN, Listener(this, &QuizPanelV_1_1_1::OnReborn));
   HttpManager& http = HttpManager::Instance();
-  http.AddEventListener(EventType::USE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUseLantern));
-  http.AddEventListener(EventType::UPDATE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUpdateLantern));
-  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizPanelV_1_1_1::OnAdDisplaySuccess));
+  listeners.Listen(http, EventType::USE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUseLantern));
+  listeners.Listen(http, EventType::UPDATE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUpdateLantern));
+  listeners.Listen(ads, EventType::AD_DISPLAY_SUCCESS, Listener(this, &QuizPanelV_1_1_1::OnAdDisplaySuccess));
 
   Wire(removeBtn_, &QuizPanelV_1_1_1::OnRemoveClick);
   Wire(revealBtn_, &QuizPanelV_1_1_1::OnRevealClick);
@@ -106,17 +105,6 @@ void QuizPanelV_1_1_1::OnShow() {
 
 void QuizPanelV_1_1_1::OnHide() {
   AppModule::OnHide();
-  GlobalDispatcher& global = GlobalDispatcher::Instance();
-  global.RemoveEventListener(EventType::QUIZ, Listener(this, &QuizPanelV_1_1_1::OnQuiz));
-  global.RemoveEventListener(EventType::CHOOSE_ANSWER, Listener(this, &QuizPanelV_1_1_1::OnChooseAnswer));
-  global.RemoveEventListener(EventType::REBORN, Listener(this, &QuizPanelV_1_1_1::OnReborn));
-  HttpManager& http = HttpManager::Instance();
-  http.RemoveEventListener(EventType::USE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUseLantern));
-  http.RemoveEventListener(EventType::UPDATE_LANTERN, Listener(this, &QuizPanelV_1_1_1::OnUpdateLantern));
-  AdMananger::Instance().RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
-                                             Listener(this, &QuizPanelV_1_1_1::OnAdDisplaySuccess));
-  for (auto& [button, id] : wired_) button->onClick.Remove(id);
-  wired_.clear();
   SetTimeout::Clear(Action::Of(this, &QuizPanelV_1_1_1::OnPickTimer));
   questionRoutine_.Stop();
   lanternWatch_.Cancel();
@@ -285,7 +273,7 @@ void QuizPanelV_1_1_1::UseLantern(int useType) {
   gameStatus = GameStatus::USE_ITEM;
   HttpManager::Instance().RequestUseLantern(useType, topic_.question_id);
   // An error answer (the server's text is shown) gives the question back, lanterns unchanged.
-  lanternWatch_.Start(this, [this] {
+  lanternWatch_.Start(CmdEnum::USE_LANTERN, this, [this] {
     if (gameStatus == GameStatus::USE_ITEM) gameStatus = GameStatus::READY;
   });
 }

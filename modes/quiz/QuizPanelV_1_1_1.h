@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 #include "engine/routine/Routine.h"
 #include "modes/quiz/AnswerWatch.h"
@@ -110,7 +110,6 @@ class QuizPanelV_1_1_1 : public AppModule {
   engine::Node* choiceGroup_ = nullptr;
   std::array<ChoiceItem*, 4> choices_{};
   engine::CanvasGroup* flash_ = nullptr;
-  std::vector<std::pair<engine::Button*, engine::Signal<>::Id>> wired_;
 };
 
 }  // namespace pellumo

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/NativeCallUtil.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/hostcalls/NativeCallUtil.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
@@ -12,15 +12,6 @@
 #include "modes/quiz/QuizController.h"
 
 namespace pellumo {
-
-namespace {
-
-bool IsMultiplierPlacement(const BaseEvent& evt) {
-  const auto* text = evt.Get<std::string>();
-  return text && *text == CommonUtil::ToDescription(AdName::PellumoGame_RewardX);
-}
-
-}  // namespace
 
 void QuizResultPanelV_1_1_1::OnAwake() {
   AppModule::OnAwake();
@@ -52,26 +43,19 @@ void QuizResultPanelV_1_1_1::OnShow() {
   } else if (loseRewardText_) {
     loseRewardText_->SetText(coins);
   }
-  if (watchAdBtn_) watchAdId_ = watchAdBtn_->onClick.Add([this] { OnWatchAdClick(); });
-  if (nextBtn_) nextId_ = nextBtn_->onClick.Add([this] { OnNextClick(); });
-  if (confirmBtn_) confirmId_ = confirmBtn_->onClick.Add([this] { OnConfirmClick(); });
+  listeners.OnClick(watchAdBtn_, [this] { OnWatchAdClick(); });
+  listeners.OnClick(nextBtn_, [this] { OnNextClick(); });
+  listeners.OnClick(confirmBtn_, [this] { OnConfirmClick(); });
   AdMananger& ads = AdMananger::Instance();
-  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS,
+  listeners.Listen(ads, EventType::AD_DISPLAY_SUCCESS,
                        EventListener::Of(this, &QuizResultPanelV_1_1_1::OnAdDisplaySuccess));
-  ads.AddEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &QuizResultPanelV_1_1_1::OnAdDisplayFail));
+  listeners.Listen(ads, EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &QuizResultPanelV_1_1_1::OnAdDisplayFail));
   ads.ShowAd(AdName::PellumoGame_Answeraccount, AdType::result_card, false, false);
 }
 
 void QuizResultPanelV_1_1_1::OnHide() {
   AppModule::OnHide();
-  if (watchAdBtn_) watchAdBtn_->onClick.Remove(watchAdId_);
-  if (nextBtn_) nextBtn_->onClick.Remove(nextId_);
-  if (confirmBtn_) confirmBtn_->onClick.Remove(confirmId_);
   AdMananger& ads = AdMananger::Instance();
-  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
-                          EventListener::Of(this, &QuizResultPanelV_1_1_1::OnAdDisplaySuccess));
-  ads.RemoveEventListener(EventType::AD_DISPLAY_FAIL,
-                          EventListener::Of(this, &QuizResultPanelV_1_1_1::OnAdDisplayFail));
   ads.HideAd(AdName::PellumoGame_Answeraccount, AdType::result_card);
 }
 
@@ -94,7 +78,7 @@ void QuizResultPanelV_1_1_1::OnConfirmClick() {
 }
 
 void QuizResultPanelV_1_1_1::OnAdDisplaySuccess(const BaseEvent& evt) {
-  if (!IsMultiplierPlacement(evt) || btnType != 1) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_RewardX) || btnType != 1) return;
   Hide();
   NativeCallUtil::Instance().ReportEvent(Category::RewardResult, EventName::ga_result_adsreward, ReportEventType::tab,
                                          WayType::quiz, verdict_.ad_multiple);
@@ -102,7 +86,7 @@ void QuizResultPanelV_1_1_1::OnAdDisplaySuccess(const BaseEvent& evt) {
 }
 
 void QuizResultPanelV_1_1_1::OnAdDisplayFail(const BaseEvent& evt) {
-  if (!IsMultiplierPlacement(evt) || btnType != 1) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_RewardX) || btnType != 1) return;
   btnType = -1;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 #include "protocol/wire/QuizRecords.h"
 
@@ -52,7 +52,6 @@ class QuizResultPanelV_1_1_1 : public AppModule {
   engine::Button* watchAdBtn_ = nullptr;
   engine::Button* nextBtn_ = nullptr;
   engine::Button* confirmBtn_ = nullptr;
-  engine::Signal<>::Id watchAdId_ = 0, nextId_ = 0, confirmId_ = 0;
 };
 
 }  // namespace pellumo

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/EventDispatcher.h"
-#include "core/NativeCallUtil.h"
-#include "core/SetTimeout.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/boot/SetTimeout.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
@@ -15,15 +15,6 @@
 #include "host/AdMananger.h"
 
 namespace pellumo {
-
-namespace {
-
-bool IsRevivePlacement(const BaseEvent& evt) {
-  const auto* text = evt.Get<std::string>();
-  return text && *text == CommonUtil::ToDescription(AdName::PellumoGame_Revive);
-}
-
-}  // namespace
 
 void RebornPanel::OnAwake() {
   AppModule::OnAwake();
@@ -42,11 +33,11 @@ void RebornPanel::OnShow() {
   if (cdText_) cdText_->SetText(std::to_string(cd));
   if (ring_) ring_->SetFillAmount(1);
   AnimateRing();
-  if (reviveBtn_) reviveId_ = reviveBtn_->onClick.Add([this] { OnReviveClick(); });
-  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnCloseClick(); });
+  listeners.OnClick(reviveBtn_, [this] { OnReviveClick(); });
+  listeners.OnClick(closeBtn_, [this] { OnCloseClick(); });
   AdMananger& ads = AdMananger::Instance();
-  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &RebornPanel::OnAdDisplaySuccess));
-  ads.AddEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &RebornPanel::OnAdDisplayFail));
+  listeners.Listen(ads, EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &RebornPanel::OnAdDisplaySuccess));
+  listeners.Listen(ads, EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &RebornPanel::OnAdDisplayFail));
   // Real seconds: the countdown goes on whatever the game's time scale.
   SetInterval::Start(Action::Of(this, &RebornPanel::OnTick), 1, true);
 }
@@ -54,11 +45,6 @@ void RebornPanel::OnShow() {
 void RebornPanel::OnHide() {
   AppModule::OnHide();
   SetInterval::Clear(Action::Of(this, &RebornPanel::OnTick));
-  if (reviveBtn_) reviveBtn_->onClick.Remove(reviveId_);
-  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
-  AdMananger& ads = AdMananger::Instance();
-  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &RebornPanel::OnAdDisplaySuccess));
-  ads.RemoveEventListener(EventType::AD_DISPLAY_FAIL, EventListener::Of(this, &RebornPanel::OnAdDisplayFail));
   if (ring_) engine::tween::KillAll(ring_->node());
 }
 
@@ -96,13 +82,13 @@ void RebornPanel::OnReviveClick() {
 }
 
 void RebornPanel::OnAdDisplaySuccess(const BaseEvent& evt) {
-  if (!IsRevivePlacement(evt) || finished_) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_Revive) || finished_) return;
   NativeCallUtil::Instance().ReportEvent(Category::QuizRevive, EventName::ga_game_answeragain, ReportEventType::tab);
   Finish(true);
 }
 
 void RebornPanel::OnAdDisplayFail(const BaseEvent& evt) {
-  if (!IsRevivePlacement(evt) || finished_) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_Revive) || finished_) return;
   allowCD = true;
   AnimateRing();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 
 namespace engine {
@@ -45,7 +45,6 @@ class RebornPanel : public AppModule {
   engine::Image* ring_ = nullptr;
   engine::Button* reviveBtn_ = nullptr;
   engine::Button* closeBtn_ = nullptr;
-  engine::Signal<>::Id reviveId_ = 0, closeId_ = 0;
   bool finished_ = false;
 };
 

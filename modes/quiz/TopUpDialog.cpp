@@ -21,16 +21,9 @@ void TopUpDialog::OnAwake() {
 
 void TopUpDialog::OnShow() {
   AppModule::OnShow();
-  if (watchBtn_) watchId_ = watchBtn_->onClick.Add([this] { OnWatchClick(); });
-  if (buyBtn_) buyId_ = buyBtn_->onClick.Add([this] { OnBuyClick(); });
-  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnCloseClick(); });
-}
-
-void TopUpDialog::OnHide() {
-  AppModule::OnHide();
-  if (watchBtn_) watchBtn_->onClick.Remove(watchId_);
-  if (buyBtn_) buyBtn_->onClick.Remove(buyId_);
-  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
+  listeners.OnClick(watchBtn_, [this] { OnWatchClick(); });
+  listeners.OnClick(buyBtn_, [this] { OnBuyClick(); });
+  listeners.OnClick(closeBtn_, [this] { OnCloseClick(); });
 }
 
 void TopUpDialog::SetPack(int size) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 
 namespace engine {
@@ -22,7 +22,6 @@ class TopUpDialog : public AppModule {
  protected:
   void OnAwake() override;
   void OnShow() override;
-  void OnHide() override;
 
   // The pack label ("+" and the pack size), the watch button's visibility and the buy button's
   // price (the shop's coin price of `productId` when the catalogue is loaded, else "Buy").
@@ -40,7 +39,6 @@ class TopUpDialog : public AppModule {
   engine::Button* watchBtn_ = nullptr;
   engine::Button* buyBtn_ = nullptr;
   engine::Button* closeBtn_ = nullptr;
-  engine::Signal<>::Id watchId_ = 0, buyId_ = 0, closeId_ = 0;
 };
 
 }  // namespace pellumo

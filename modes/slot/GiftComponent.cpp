@@ -3,14 +3,14 @@
 #include <iterator>
 #include <string>
 
-#include "core/AnalyticsEnums.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/SetTimeout.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/boot/SetTimeout.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/tween/Tweening.h"
 #include "engine/widgets/Button.h"
 #include "modes/slot/GiftStatus.h"
@@ -35,12 +35,11 @@ void GiftComponent::Deserialize(engine::FieldReader& reader) {
 }
 
 void GiftComponent::OnEnable() {
-  if (selfBtn_) clickId_ = selfBtn_->onClick.Add([this] { OnClickSelf(); });
+  listeners_.OnClick(selfBtn_, [this] { OnClickSelf(); });
 }
 
 void GiftComponent::OnDisable() {
-  if (selfBtn_) selfBtn_->onClick.Remove(clickId_);
-  clickId_ = 0;
+  listeners_.Release();
   StopShake();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/Delegate.h"
+#include "core/bus/Delegate.h"
 #include "engine/base/Signal.h"
 #include "engine/scene/Component.h"
+#include "core/bus/ListenerSet.h"
 
 namespace engine {
 class Button;
@@ -58,7 +59,7 @@ class GiftComponent : public engine::Component {
   engine::Text* needCountText_ = nullptr;
   engine::Node* doneIcon_ = nullptr;
   engine::Node* anim_ = nullptr;
-  engine::Signal<>::Id clickId_ = 0;
+  ListenerSet listeners_;  // while enabled
 };
 
 }  // namespace pellumo

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/AdName.h"
-#include "core/AdType.h"
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/Debug.h"
-#include "core/NativeCallUtil.h"
+#include "core/hostcalls/AdName.h"
+#include "core/hostcalls/AdType.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/boot/Debug.h"
+#include "core/hostcalls/NativeCallUtil.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
@@ -58,20 +58,16 @@ void ReceiveSlotRewardAlertPanel::OnShow() {
     rays_->SetLocalRotation(0);
     engine::tween::Rotate(rays_, -360, kRaysTurnSeconds).SetEase(engine::Ease::kLinear).SetLoops(-1);
   }
-  if (closeBtn_) closeId_ = closeBtn_->onClick.Add([this] { OnClickCloseBtn(); });
-  if (watchBtn_) watchId_ = watchBtn_->onClick.Add([this] { OnClickWatchBtn(); });
+  listeners.OnClick(closeBtn_, [this] { OnClickCloseBtn(); });
+  listeners.OnClick(watchBtn_, [this] { OnClickWatchBtn(); });
   AdMananger& ads = AdMananger::Instance();
-  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &ReceiveSlotRewardAlertPanel::OnAdCallback));
+  listeners.Listen(ads, EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &ReceiveSlotRewardAlertPanel::OnAdCallback));
   ads.ShowAd(AdName::PellumoGame_slotsendpopnative, AdType::slotresult_card, false, false);
 }
 
 void ReceiveSlotRewardAlertPanel::OnHide() {
   AppModule::OnHide();
-  if (closeBtn_) closeBtn_->onClick.Remove(closeId_);
-  if (watchBtn_) watchBtn_->onClick.Remove(watchId_);
   AdMananger& ads = AdMananger::Instance();
-  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS,
-                          EventListener::Of(this, &ReceiveSlotRewardAlertPanel::OnAdCallback));
   ads.HideAd(AdName::PellumoGame_slotsendpopnative, AdType::slotresult_card);
   // The endless turn of the light would go on under a hidden dialog.
   if (rays_) engine::tween::KillAll(rays_);
@@ -92,8 +88,7 @@ void ReceiveSlotRewardAlertPanel::OnClickWatchBtn() {
 }
 
 void ReceiveSlotRewardAlertPanel::OnAdCallback(const BaseEvent& evt) {
-  const std::string* placement = evt.Get<std::string>();
-  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_SlotsRewardx)) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_SlotsRewardx)) return;
   const std::string token = reward_.rand_string;
   Hide();
   HttpManager::Instance().RequestReceiveSlotReward(token, 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 #include "protocol/wire/SlotRecords.h"
 
@@ -39,7 +39,6 @@ class ReceiveSlotRewardAlertPanel : public AppModule {
   engine::Button* closeBtn_ = nullptr;
   engine::Button* watchBtn_ = nullptr;
   engine::Node* rays_ = nullptr;
-  engine::Signal<>::Id closeId_ = 0, watchId_ = 0;
   wire::SlotReward reward_;
 };
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "core/AdName.h"
-#include "core/AdType.h"
-#include "core/AnalyticsEnums.h"
-#include "core/CommonUtil.h"
-#include "core/Debug.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
+#include "core/hostcalls/AdName.h"
+#include "core/hostcalls/AdType.h"
+#include "core/hostcalls/AnalyticsEnums.h"
+#include "core/util/CommonUtil.h"
+#include "core/boot/Debug.h"
+#include "core/panels/ModuleManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
@@ -70,17 +70,17 @@ void SlotPanel::OnShow() {
   ads.HideAd(AdName::PellumoGame_Homepage, AdType::main_card);
   ads.ShowAd(AdName::PellumoGame_Slotdown, AdType::slots_card, false, false);
 
-  GlobalDispatcher::Instance().AddEventListener(EventType::SLOT_ROTATE_OVER,
+  listeners.Listen(GlobalDispatcher::Instance(), EventType::SLOT_ROTATE_OVER,
                                                 EventListener::Of(this, &SlotPanel::OnSlotRorateOver));
-  HttpManager::Instance().AddEventListener(EventType::SLOT_SUBMIT, EventListener::Of(this, &SlotPanel::OnSlotSubmit));
-  HttpManager::Instance().AddEventListener(EventType::SERVER_RETURN, EventListener::Of(this, &SlotPanel::OnSubmitReturn));
-  HttpManager::Instance().AddEventListener(EventType::UPDATE_LANTERN, EventListener::Of(this, &SlotPanel::ShowLanterns));
-  ModuleManager::Instance().AddEventListener(EventType::SHOW, EventListener::Of(this, &SlotPanel::OnPanelShown));
-  ads.AddEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &SlotPanel::OnAdCallBack));
+  listeners.Listen(HttpManager::Instance(), EventType::SLOT_SUBMIT, EventListener::Of(this, &SlotPanel::OnSlotSubmit));
+  listeners.Listen(HttpManager::Instance(), EventType::SERVER_RETURN, EventListener::Of(this, &SlotPanel::OnSubmitReturn));
+  listeners.Listen(HttpManager::Instance(), EventType::UPDATE_LANTERN, EventListener::Of(this, &SlotPanel::ShowLanterns));
+  listeners.Listen(ModuleManager::Instance(), EventType::SHOW, EventListener::Of(this, &SlotPanel::OnPanelShown));
+  listeners.Listen(ads, EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &SlotPanel::OnAdCallBack));
 
-  if (freeBtn) freeId_ = freeBtn->onClick.Add([this] { OnClichFreeBtn(); });
-  if (watchBtn) watchId_ = watchBtn->onClick.Add([this] { OnClickWatchBtn(); });
-  if (closeBtn) closeId_ = closeBtn->onClick.Add([this] { OnClose(); });
+  listeners.OnClick(freeBtn, [this] { OnClichFreeBtn(); });
+  listeners.OnClick(watchBtn, [this] { OnClickWatchBtn(); });
+  listeners.OnClick(closeBtn, [this] { OnClose(); });
 
   ShowLanterns({});
   Report(EventName::ga_pv, ReportEventType::pv);
@@ -93,18 +93,7 @@ void SlotPanel::ShowLanterns(const BaseEvent&) {
 
 void SlotPanel::OnHide() {
   AppModule::OnHide();
-  if (freeBtn) freeBtn->onClick.Remove(freeId_);
-  if (watchBtn) watchBtn->onClick.Remove(watchId_);
-  if (closeBtn) closeBtn->onClick.Remove(closeId_);
-  GlobalDispatcher::Instance().RemoveEventListener(EventType::SLOT_ROTATE_OVER,
-                                                   EventListener::Of(this, &SlotPanel::OnSlotRorateOver));
-  HttpManager::Instance().RemoveEventListener(EventType::SLOT_SUBMIT, EventListener::Of(this, &SlotPanel::OnSlotSubmit));
-  HttpManager::Instance().RemoveEventListener(EventType::SERVER_RETURN,
-                                              EventListener::Of(this, &SlotPanel::OnSubmitReturn));
-  HttpManager::Instance().RemoveEventListener(EventType::UPDATE_LANTERN, EventListener::Of(this, &SlotPanel::ShowLanterns));
-  ModuleManager::Instance().RemoveEventListener(EventType::SHOW, EventListener::Of(this, &SlotPanel::OnPanelShown));
   AdMananger& ads = AdMananger::Instance();
-  ads.RemoveEventListener(EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &SlotPanel::OnAdCallBack));
   ads.HideAd(AdName::PellumoGame_Slotdown, AdType::slots_card);
   if (!ModuleManager::Instance().ModuleIsShow(ModuleType::QuizPanelV_1_1_1))
     ads.ShowAd(AdName::PellumoGame_Homepage, AdType::main_card, false, false);
@@ -126,8 +115,7 @@ void SlotPanel::OnClickWatchBtn() {
 }
 
 void SlotPanel::OnAdCallBack(const BaseEvent& evt) {
-  const std::string* placement = evt.Get<std::string>();
-  if (!placement || *placement != CommonUtil::ToDescription(AdName::PellumoGame_Slotsspin)) return;
+  if (!AdMananger::IsPlacement(evt, AdName::PellumoGame_Slotsspin)) return;
   SendSpin(kAdSpin);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppModule.h"
+#include "core/panels/AppModule.h"
 #include "engine/base/Signal.h"
 #include "protocol/wire/SlotRecords.h"
 
@@ -83,7 +83,6 @@ class SlotPanel : public AppModule {
 
   int boxIndex_ = 0;
   bool awaitingAnswer_ = false;  // a SLOT_SUBMIT is out and its answer has not come
-  engine::Signal<>::Id watchId_ = 0, freeId_ = 0, closeId_ = 0;
 };
 
 }  // namespace pellumo

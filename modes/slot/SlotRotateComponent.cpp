@@ -3,13 +3,13 @@
 #include <charconv>
 #include <string>
 
-#include "core/Debug.h"
-#include "core/EventDispatcher.h"
-#include "engine/app/Engine.h"
+#include "core/boot/Debug.h"
+#include "core/bus/EventDispatcher.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/services/RandomSource.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "protocol/HttpManager.h"
 #include "protocol/wire/AdBannerConfig.h"
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/AppSettings.h"
-#include "tests/engine/TempDir.h"
+#include "core/state/AppSettings.h"
+#include "tests/support/TempDir.h"
 
 using pellumo::AppSettings;
 
@@ -51,7 +51,7 @@ TEST(AppSettings, RejectsWhatIsNotASettingsObjectNamingTheKey) {
 }
 
 TEST(AppSettings, AMissingFileIsTheDefaultsAndAnyFileBecomesOwnerOnly) {
-  engine::testing::TempDir dir;
+  testsupport::TempDir dir;
   auto missing = AppSettings::Load(dir / "settings.json");
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing.value().supportEmail, "");

@@ -7,17 +7,17 @@
 #include <thread>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/GamesManager.h"
+#include "tests/support/CoreFixture.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/boot/GamesManager.h"
 #include "engine/base/Log.h"
 #include "engine/image/SpriteImage.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/resources/Resources.h"
 #include "engine/routine/Wait.h"
-#include "tests/engine/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 using pellumo::CommonUtil;
 
@@ -112,10 +112,10 @@ TEST_F(CommonUtilRoutineTest, DownloadedPicturesAreShownAtTheAskedSizeOrFallBack
   auto icon = engine_->resources().Find("Texture/defaultPlayerIcon", {".png"});
   ASSERT_TRUE(icon);
   const std::string png = FileBytes(icon->string());
-  engine::testing::LoopbackHttpServer server([&](const engine::testing::SeenRequest& r) {
-    if (r.target == "/avatar.png") return engine::testing::Reply{200, png, {}};
-    if (r.target == "/junk") return engine::testing::Reply{200, "not a picture", {}};
-    return engine::testing::Reply{404, "gone", {}};
+  testsupport::LoopbackHttpServer server([&](const testsupport::SeenRequest& r) {
+    if (r.target == "/avatar.png") return testsupport::Reply{200, png, {}};
+    if (r.target == "/junk") return testsupport::Reply{200, "not a picture", {}};
+    return testsupport::Reply{404, "gone", {}};
   });
   auto defaultIcon = CommonUtil::LoadImage(pellumo::Constant::DEFAULT_PLAYER_ICON);
   auto before = std::make_shared<engine::Sprite>();
@@ -151,7 +151,7 @@ TEST_F(CommonUtilRoutineTest, DownloadedPicturesAreShownAtTheAskedSizeOrFallBack
 TEST_F(CommonUtilRoutineTest, ANetworkFailureIsLoggedAndLeavesThePicture) {
   std::string deadUrl;
   {
-    engine::testing::LoopbackHttpServer gone([](const engine::testing::SeenRequest&) { return engine::testing::Reply{}; });
+    testsupport::LoopbackHttpServer gone([](const testsupport::SeenRequest&) { return testsupport::Reply{}; });
     deadUrl = gone.Url("/avatar.png");
   }
   std::vector<std::string> lines;
@@ -170,8 +170,8 @@ TEST_F(CommonUtilRoutineTest, ANetworkFailureIsLoggedAndLeavesThePicture) {
 TEST_F(CommonUtilRoutineTest, ReleasesUnusedPicturesAfterShowingOne) {
   auto icon = engine_->resources().Find("Texture/defaultPlayerIcon", {".png"});
   const std::string png = FileBytes(icon->string());
-  engine::testing::LoopbackHttpServer server(
-      [&](const engine::testing::SeenRequest&) { return engine::testing::Reply{200, png, {}}; });
+  testsupport::LoopbackHttpServer server(
+      [&](const testsupport::SeenRequest&) { return testsupport::Reply{200, png, {}}; });
   engine::Bitmap scratch(4, 4);
   engine_->resources().PutSprite("Texture/scratch", engine::MakeSprite("scratch", scratch, &engine_->device()));
   const size_t cached = engine_->resources().cachedSpriteCount();
@@ -183,8 +183,8 @@ TEST_F(CommonUtilRoutineTest, ReleasesUnusedPicturesAfterShowingOne) {
 TEST_F(CommonUtilRoutineTest, AvatarsPickTheirSizeByAddress) {
   auto icon = engine_->resources().Find("Texture/defaultPlayerIcon", {".png"});
   const std::string png = FileBytes(icon->string());
-  engine::testing::LoopbackHttpServer server(
-      [&](const engine::testing::SeenRequest&) { return engine::testing::Reply{200, png, {}}; });
+  testsupport::LoopbackHttpServer server(
+      [&](const testsupport::SeenRequest&) { return testsupport::Reply{200, png, {}}; });
   struct Case {
     std::string address;
     float size;

@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "CoreFixture.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/PlatformServices.h"
+#include "tests/support/CoreFixture.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/state/PlatformServices.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/services/RandomSource.h"

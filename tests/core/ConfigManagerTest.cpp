@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "core/ConfigManager.h"
-#include "core/LevelConfig.h"
+#include "tests/support/CoreFixture.h"
+#include "core/state/ConfigManager.h"
+#include "core/state/LevelConfig.h"
 
 using pellumo::ConfigManager;
 using pellumo::LevelConfig;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/BaseEvent.h"
-#include "core/EventDispatcher.h"
+#include "core/bus/BaseEvent.h"
+#include "core/bus/EventDispatcher.h"
 
 using pellumo::BaseEvent;
 using pellumo::EventDispatcher;

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "core/Debug.h"
-#include "core/GamesManager.h"
-#include "core/PopMessageUtil.h"
-#include "core/SetTimeout.h"
+#include "tests/support/CoreFixture.h"
+#include "core/boot/Debug.h"
+#include "core/boot/GamesManager.h"
+#include "core/panels/PopMessageUtil.h"
+#include "core/boot/SetTimeout.h"
 #include "engine/base/Log.h"
 
 using pellumo::Action;

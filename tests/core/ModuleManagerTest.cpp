@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "core/HttpEvents.h"
-#include "core/ModuleManager.h"
-#include "core/ServerReturn.h"
+#include "tests/support/CoreFixture.h"
+#include "core/bus/HttpEvents.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/panels/ModuleManager.h"
+#include "engine/base/Signal.h"
+#include "core/bus/ServerReturn.h"
 
 using pellumo::AppModule;
 using pellumo::CmdEnum;
@@ -17,10 +19,13 @@ using pellumo::ServerReturn;
 
 namespace {
 
-// A panel that waits for SHOP_CONFIG, counting its hooks and the commands it sends.
+// A panel that waits for SHOP_CONFIG, counting its hooks and the commands it sends. Through its
+// listener set it hears QUIZ while it waits or shows, and `poke` while it shows.
 class WaitingPanel : public AppModule {
  public:
   int awakes = 0, shows = 0, hides = 0, sends = 0;
+  int heard = 0, poked = 0;
+  engine::Signal<> poke;
   std::string DataText() const {
     const std::string* s = DataAs<std::string>();
     return s ? *s : "";
@@ -31,10 +36,15 @@ class WaitingPanel : public AppModule {
     ++awakes;
     cmdEnum = CmdEnum::SHOP_CONFIG;
   }
-  void OnShow() override { ++shows; }
+  void OnShow() override {
+    ++shows;
+    listeners.Connect(poke, [this] { ++poked; });
+  }
   void OnHide() override { ++hides; }
   void AddEventListener() override {
     AppModule::AddEventListener();
+    listeners.Listen(pellumo::GlobalDispatcher::Instance(), EventType::QUIZ,
+                     pellumo::EventListener::Keyed(this, [this](const pellumo::BaseEvent&) { ++heard; }));
     ++sends;
   }
 };
@@ -116,6 +126,39 @@ TEST_F(ModuleManagerTest, AWaitingPanelShownAgainResendsOnceWithoutDoublingItsLi
   Answer(CmdEnum::SHOP_CONFIG, true);
   Answer(CmdEnum::SHOP_CONFIG, true);
   EXPECT_EQ(Shop()->shows, 1);
+}
+
+// What a panel adds to its listener set ends when its command fails and on every hide, and a
+// second show does not double what the first one added.
+TEST_F(ModuleManagerTest, APanelsListenerSetIsReleasedOnHideAndOnAFailedAnswer) {
+  auto& mm = ModuleManager::Instance();
+  auto& global = pellumo::GlobalDispatcher::Instance();
+  auto quiz = [&] { global.DispatchEvent(EventType::QUIZ); };
+  mm.Show(ModuleType::ShopPanel, {}, true);
+  quiz();
+  EXPECT_EQ(Shop()->heard, 1) << "heard while waiting";
+  Answer(CmdEnum::SHOP_CONFIG, false);
+  quiz();
+  EXPECT_EQ(Shop()->heard, 1) << "a failed answer released the set";
+
+  mm.Show(ModuleType::ShopPanel, {}, true);
+  Answer(CmdEnum::SHOP_CONFIG, true);
+  ASSERT_TRUE(mm.ModuleIsShow(ModuleType::ShopPanel));
+  quiz();
+  Shop()->poke.Invoke();
+  EXPECT_EQ(Shop()->heard, 2);
+  EXPECT_EQ(Shop()->poked, 1);
+  mm.Hide(ModuleType::ShopPanel);
+  quiz();
+  Shop()->poke.Invoke();
+  EXPECT_EQ(Shop()->heard, 2) << "hidden: the bus listener is gone";
+  EXPECT_EQ(Shop()->poked, 1) << "hidden: the signal callback is gone";
+  EXPECT_FALSE(global.HasEventListener(EventType::QUIZ));
+
+  mm.Show(ModuleType::ShopPanel, {}, false);
+  Shop()->poke.Invoke();
+  EXPECT_EQ(Shop()->poked, 2) << "shown again: once, not twice";
+  EXPECT_EQ(Shop()->poke.size(), 1u);
 }
 
 TEST_F(ModuleManagerTest, HideAllHidesEverythingButTheHubInFirstShownOrder) {

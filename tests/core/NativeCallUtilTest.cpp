@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "core/AppSettings.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
+#include "tests/support/CoreFixture.h"
+#include "tests/support/RecordingHost.h"
+#include "core/state/AppSettings.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
 
 using pellumo::HostValue;
 using pellumo::NativeCallUtil;
@@ -18,21 +19,7 @@ using pellumo::ShareChannel;
 
 namespace {
 
-// A host that records every call and answers from a table.
-class RecordingHost : public pellumo::IHostActivity {
- public:
-  struct Call {
-    std::string method;
-    std::vector<HostValue> args;
-  };
-  HostValue Call(std::string_view method, const std::vector<HostValue>& args) override {
-    calls.push_back({std::string(method), args});
-    if (auto it = answers.find(std::string(method)); it != answers.end()) return it->second;
-    return {};
-  }
-  std::vector<struct Call> calls;
-  std::map<std::string, HostValue> answers;
-};
+using testsupport::RecordingHost;
 
 class NativeCallUtilTest : public coretest::CoreFixture {
  protected:
@@ -77,16 +64,16 @@ TEST_F(NativeCallUtilTest, EachCallSendsItsMethodWithTheArgumentsInOrder) {
       {[](NativeCallUtil& n) { n.Shock(); }, "shock", {}},
   };
   for (const Case& c : cases) {
-    host_->calls.clear();
+    host_->received.clear();
     c.call(native());
-    ASSERT_EQ(host_->calls.size(), 1u) << c.method;
-    EXPECT_EQ(host_->calls[0].method, c.method);
-    EXPECT_EQ(host_->calls[0].args, c.args) << c.method;
+    ASSERT_EQ(host_->received.size(), 1u) << c.method;
+    EXPECT_EQ(host_->received[0].method, c.method);
+    EXPECT_EQ(host_->received[0].args, c.args) << c.method;
   }
 }
 
 TEST_F(NativeCallUtilTest, ResultsAreReadByTheirKindAndAnythingElseIsEmpty) {
-  host_->answers = {{"getTKString", std::string("ab12")}, {"isDebug", true}, {"share", true},
+  host_->results = {{"getTKString", std::string("ab12")}, {"isDebug", true}, {"share", true},
                     {"getVersionName", 7}};
   EXPECT_EQ(native().GetTKString(), "ab12");
   EXPECT_TRUE(native().IsDebug());
@@ -101,11 +88,11 @@ TEST_F(NativeCallUtilTest, ResultsAreReadByTheirKindAndAnythingElseIsEmpty) {
 
 TEST_F(NativeCallUtilTest, VibrationIsAskedForOnlyWhileTheSwitchIsOn) {
   native().Shock();
-  EXPECT_EQ(host_->calls.size(), 1u);
+  EXPECT_EQ(host_->received.size(), 1u);
   pellumo::PlayerStateManager::Instance().SetIsShockOn(false);
   native().Shock();
   native().Shock();
-  EXPECT_EQ(host_->calls.size(), 1u) << "no host call with vibration off";
+  EXPECT_EQ(host_->received.size(), 1u) << "no host call with vibration off";
 }
 
 TEST_F(NativeCallUtilTest, ShareButtonsUseTheStorePageAndFacebookGoesThroughTheSocialLayer) {
@@ -113,17 +100,17 @@ TEST_F(NativeCallUtilTest, ShareButtonsUseTheStorePageAndFacebookGoesThroughTheS
   settings.storePageUrl = "https://store.example/pellumo";
   settings.supportEmail = "help@example.org";
   pellumo::AppSettings::SetCurrent(settings);
-  host_->answers["share"] = true;
+  host_->results["share"] = true;
 
   std::vector<bool> results;
   native().Share(ShareChannel::Messenger, [&](bool ok) { results.push_back(ok); });
-  ASSERT_EQ(host_->calls.size(), 1u);
-  EXPECT_EQ(host_->calls[0].args,
+  ASSERT_EQ(host_->received.size(), 1u);
+  EXPECT_EQ(host_->received[0].args,
             (std::vector<HostValue>{std::string("https://store.example/pellumo"), std::string("Pellumo"),
                                     std::string("Play Pellumo"), 4}));
 
   native().Share(ShareChannel::Facebook, [&](bool ok) { results.push_back(ok); });
-  EXPECT_EQ(host_->calls.size(), 1u) << "Facebook never calls the host";
+  EXPECT_EQ(host_->received.size(), 1u) << "Facebook never calls the host";
   EXPECT_EQ(pellumo::PopMessageUtil::Instance().showingCount(), 1u) << "without a social layer the share fails";
 
   std::string sharedUrl, sharedTitle;
@@ -140,8 +127,8 @@ TEST_F(NativeCallUtilTest, ShareButtonsUseTheStorePageAndFacebookGoesThroughTheS
 
   pellumo::PlayerStateManager::Instance().SetUserId(88);
   native().ContactUs();
-  ASSERT_EQ(host_->calls.size(), 2u);
-  EXPECT_EQ(host_->calls[1].args, (std::vector<HostValue>{88, std::string("help@example.org")}));
+  ASSERT_EQ(host_->received.size(), 2u);
+  EXPECT_EQ(host_->received[1].args, (std::vector<HostValue>{88, std::string("help@example.org")}));
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "CoreFixture.h"
-#include "core/AlertPanel.h"
-#include "core/GamesManager.h"
-#include "core/LoadingPanel.h"
-#include "core/ModuleManager.h"
-#include "core/PopMessageUtil.h"
+#include "tests/support/CoreFixture.h"
+#include "core/panels/AlertPanel.h"
+#include "core/boot/GamesManager.h"
+#include "core/panels/LoadingPanel.h"
+#include "core/panels/ModuleManager.h"
+#include "core/panels/PopMessageUtil.h"
 #include "engine/render/Text.h"
 #include "engine/testing/TestDriver.h"
 

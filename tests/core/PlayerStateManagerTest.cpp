@@ -6,12 +6,12 @@
 #include <tuple>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "core/AdvertisingSeam.h"
-#include "core/CommonUtil.h"
-#include "core/Constant.h"
-#include "core/PlatformServices.h"
-#include "core/PlayerStateManager.h"
+#include "tests/support/CoreFixture.h"
+#include "core/hostcalls/AdvertisingSeam.h"
+#include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/state/PlatformServices.h"
+#include "core/state/PlayerStateManager.h"
 #include "engine/services/KeyValueStore.h"
 #include "engine/services/WallClock.h"
 #include "protocol/wire/AdBannerConfig.h"

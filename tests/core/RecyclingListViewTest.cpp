@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "core/RecyclingListItem.h"
-#include "core/RecyclingListView.h"
+#include "tests/support/CoreFixture.h"
+#include "core/widgets/RecyclingListItem.h"
+#include "core/widgets/RecyclingListView.h"
 #include "engine/render/Text.h"
 #include "engine/testing/TestDriver.h"
 #include "engine/widgets/ScrollView.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
-#include "core/LevelConfig.h"
-#include "core/ResourceManager.h"
-#include "core/SceneObjectUtil.h"
+#include "tests/support/CoreFixture.h"
+#include "core/state/LevelConfig.h"
+#include "core/util/ResourceManager.h"
+#include "core/util/SceneObjectUtil.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/platform/RenderDevice.h"
 
 using pellumo::ResourceManager;
 using pellumo::TextAsset;

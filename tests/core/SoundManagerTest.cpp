@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
-#include "core/PlatformServices.h"
-#include "core/PlayerStateManager.h"
-#include "core/ResourceManager.h"
-#include "core/SoundManager.h"
-#include "engine/services/AudioSystem.h"
+#include "tests/support/CoreFixture.h"
+#include "core/state/PlatformServices.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/util/ResourceManager.h"
+#include "core/util/SoundManager.h"
+#include "engine/platform/AudioSystem.h"
 
 using pellumo::PlayerStateManager;
 using pellumo::SoundManager;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
-#include "core/UIEventListener.h"
+#include "tests/support/CoreFixture.h"
+#include "core/widgets/UIEventListener.h"
 #include "engine/testing/TestDriver.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GameHarness.h"
-#include "core/PlayerStateManager.h"
+#include "tests/support/GameHarness.h"
+#include "core/state/PlayerStateManager.h"
 #include "hub/MainPanel.h"
 #include "modes/quiz/QuizController.h"
 #include "protocol/HttpManager.h"

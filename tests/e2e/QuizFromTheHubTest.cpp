@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "GameHarness.h"
+#include "tests/support/GameHarness.h"
 #include "engine/scene/Node.h"
 #include "host/desktop/DesktopAdService.h"
 #include "modes/quiz/ChoiceItem.h"

@@ -1,6 +1,6 @@
-#include "engine/services/AudioSystem.h"
+#include "engine/platform/AudioSystem.h"
 
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TempDir;
+using testsupport::TempDir;
 
 // A mono 16-bit PCM WAV file of a sine tone lasting `seconds`.
 std::string ToneWav(double seconds, double hz = 440, int rate = 22050) {

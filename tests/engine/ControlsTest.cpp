@@ -67,7 +67,7 @@ TEST_F(ControlsTest, ButtonClicksOnlyWhileInteractable) {
   auto* play = Get<engine::Button>("Screen/Play");
   ASSERT_TRUE(play);
   int clicks = 0;
-  auto id = play->onClick.Add([&] { ++clicks; });
+  engine::Connection connection = play->onClick.Add([&] { ++clicks; });
   ASSERT_TRUE(driver->Tap("Screen/Play/Label"));
   EXPECT_EQ(clicks, 1) << "a tap on the label clicks its button";
   play->SetInteractable(false);
@@ -84,9 +84,9 @@ TEST_F(ControlsTest, ButtonClicksOnlyWhileInteractable) {
   Get<engine::CanvasGroup>("Screen/Panel")->SetInteractable(true);
   ASSERT_TRUE(driver->Tap("Screen/Panel/Buy"));
   EXPECT_EQ(buys, 1);
-  play->onClick.Remove(id);
+  connection.Disconnect();
   ASSERT_TRUE(driver->Tap("Screen/Play"));
-  EXPECT_EQ(clicks, 1) << "a removed callback is not called";
+  EXPECT_EQ(clicks, 1) << "a disconnected callback is not called";
 }
 
 TEST_F(ControlsTest, ButtonLooksPressedWhileHeldAndGreyWhenDisabled) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/DesktopStandIns.h"
+#include "engine/platform/DesktopStandIns.h"
 
 using engine::DesktopStandIns;
 using engine::InputEvent;

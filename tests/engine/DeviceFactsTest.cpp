@@ -4,7 +4,7 @@
 #include "engine/services/UrlOpener.h"
 #include "engine/services/WallClock.h"
 
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,7 +25,7 @@ namespace engine {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TempDir;
+using testsupport::TempDir;
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {

@@ -10,20 +10,20 @@
 #include <thread>
 #include <vector>
 
-#include "engine/app/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "tests/engine/LoopbackHttpServer.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
 
-using testing::LoopbackHttpServer;
-using testing::Reply;
-using testing::SeenRequest;
-using testing::TempDir;
+using testsupport::LoopbackHttpServer;
+using testsupport::Reply;
+using testsupport::SeenRequest;
+using testsupport::TempDir;
 
 std::unique_ptr<Engine> HeadlessEngine(std::vector<std::filesystem::path> roots = {}) {
   Engine::Options o;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Engine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/HeadlessRunner.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "engine/app/Engine.h"
-#include "engine/app/HeadlessRunner.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/HeadlessRunner.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 

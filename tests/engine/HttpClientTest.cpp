@@ -1,6 +1,6 @@
 #include "engine/services/HttpClient.h"
 
-#include "tests/engine/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@
 namespace engine {
 namespace {
 
-using testing::LoopbackHttpServer;
-using testing::Reply;
-using testing::SeenRequest;
+using testsupport::LoopbackHttpServer;
+using testsupport::Reply;
+using testsupport::SeenRequest;
 
 // Polls like the frame loop does, a frame every millisecond, until `done` or a generous cap
 // of real time (the cap only keeps a broken build from hanging; nothing here is timed).

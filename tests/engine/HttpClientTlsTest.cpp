@@ -1,6 +1,6 @@
 #include "engine/services/HttpClient.h"
 
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testsupport::TempDir;
 
 // A certificate made for this run only: self-signed, for the address 127.0.0.1.
 struct SelfSignedCertificate {

@@ -10,20 +10,20 @@
 #include <thread>
 #include <vector>
 
-#include "engine/app/Engine.h"
-#include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
+#include "engine/platform/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/services/HttpClient.h"
-#include "tests/engine/LoopbackHttpServer.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
 
-using testing::LoopbackHttpServer;
-using testing::Reply;
-using testing::SeenRequest;
-using testing::TempDir;
+using testsupport::LoopbackHttpServer;
+using testsupport::Reply;
+using testsupport::SeenRequest;
+using testsupport::TempDir;
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

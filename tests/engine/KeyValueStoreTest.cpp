@@ -3,7 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/services/UserDataDir.h"
 
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,7 +23,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testsupport::TempDir;
 using namespace std::string_literals;
 
 mode_t PermissionsOf(const std::filesystem::path& p) {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/render/RenderDevice.h"
+#include "engine/platform/RenderDevice.h"
 
 namespace enginetest {
 

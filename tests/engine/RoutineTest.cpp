@@ -16,7 +16,7 @@
 #include "engine/services/HttpService.h"
 #include "engine/tween/Tweening.h"
 #include "tests/engine/HeadlessEngineTest.h"
-#include "tests/engine/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -332,8 +332,8 @@ TEST_F(RoutineTest, AwaitingAnAsyncResumesAfterItIsResolved) {
 }
 
 TEST_F(RoutineTest, AwaitingAnHttpTransferResumesWithTheAnswer) {
-  engine::testing::LoopbackHttpServer server([](const engine::testing::SeenRequest& r) {
-    return engine::testing::Reply{r.target == "/missing" ? 404 : 200, "pong:" + r.body, {}};
+  testsupport::LoopbackHttpServer server([](const testsupport::SeenRequest& r) {
+    return testsupport::Reply{r.target == "/missing" ? 404 : 200, "pong:" + r.body, {}};
   });
   engine::HttpClient& client = engine_->System<engine::HttpService>().client();
   Log log;

@@ -8,8 +8,10 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/runtime/EngineComponents.h"
+#include "tests/support/TempDir.h"
 #include "engine/template/ComponentRegistry.h"
-#include "engine/template/FieldReader.h"
+#include "engine/scene/FieldReader.h"
 #include "engine/template/Templates.h"
 
 namespace fs = std::filesystem;
@@ -39,8 +41,6 @@ class Probe : public engine::Component {
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pellumo-templates-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "templates" / "UI");
     fs::create_directories(dir_ / "templates" / "Component");
     engine::RegisterEngineComponents();
@@ -48,8 +48,6 @@ class TemplateTest : public ::testing::Test {
     resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{dir_});
     templates_ = std::make_unique<engine::Templates>(*resources_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void Write(const std::string& path, const std::string& text) {
     std::ofstream(dir_ / "templates" / (path + ".json")) << text;
   }
@@ -58,7 +56,8 @@ class TemplateTest : public ::testing::Test {
     return built ? std::string("(built)") : built.error().message;
   }
 
-  fs::path dir_;
+  testsupport::TempDir temp_;
+  const fs::path dir_ = temp_.Path();
   std::unique_ptr<engine::Resources> resources_;
   std::unique_ptr<engine::Templates> templates_;
 };

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/render/Font.h"
+#include "engine/platform/Font.h"
 #include "engine/render/Text.h"
 #include "engine/render/TextLayout.h"
 #include "engine/resources/Resources.h"

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "SceneFixture.h"
-#include "RecordingHost.h"
-#include "core/CommonUtil.h"
-#include "core/LoadingPanel.h"
-#include "core/ModuleManager.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
-#include "core/SoundManager.h"
+#include "tests/support/RecordingHost.h"
+#include "core/util/CommonUtil.h"
+#include "core/panels/LoadingPanel.h"
+#include "core/panels/ModuleManager.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
+#include "core/util/SoundManager.h"
 #include "host/AdMananger.h"
 #include "host/MonetisationSettings.h"
 #include "host/desktop/DesktopAdService.h"
@@ -28,7 +28,7 @@ constexpr const char* kUnit = "00aa11bb22cc33dd";
 
 // The host activity of the tests: records every call and hands the ad methods to the desktop
 // host's ad service, as the desktop host does.
-class AdHost : public hosttest::RecordingHost {
+class AdHost : public testsupport::RecordingHost {
  public:
   HostValue Call(std::string_view method, const std::vector<HostValue>& args) override {
     HostValue result = RecordingHost::Call(method, args);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHost.h"
-#include "core/CommonUtil.h"
-#include "core/GamesManager.h"
+#include "tests/support/RecordingHost.h"
+#include "core/util/CommonUtil.h"
+#include "core/boot/GamesManager.h"
 #include "engine/base/Log.h"
-#include "core/NativeCallUtil.h"
-#include "core/SingletonInstance.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/boot/SingletonInstance.h"
 
 using namespace pellumo;
 
@@ -22,12 +22,12 @@ class AnalyticsReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSingletons();
-    host_ = std::make_shared<hosttest::RecordingHost>();
+    host_ = std::make_shared<testsupport::RecordingHost>();
     NativeCallUtil::Instance().SetHost(host_);
   }
   void TearDown() override { ResetSingletons(); }
   NativeCallUtil& util() { return NativeCallUtil::Instance(); }
-  std::shared_ptr<hosttest::RecordingHost> host_;
+  std::shared_ptr<testsupport::RecordingHost> host_;
 };
 
 TEST_F(AnalyticsReportTest, WorkedExamples) {

@@ -9,13 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "HostFixture.h"
-#include "core/GamesManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlayerStateManager.h"
+#include "core/boot/GamesManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
+#include "core/state/PlayerStateManager.h"
 #include "engine/base/Log.h"
-#include "engine/services/Haptics.h"
+#include "engine/platform/Haptics.h"
 #include "engine/services/UrlOpener.h"
-#include "host/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "protocol/wire/KeyFile.h"
 
 using pellumo::DesktopHost;
@@ -63,7 +63,7 @@ TEST_F(DesktopHostTest, AnswersTheBuildAndSettingsFacts) {
 }
 
 TEST_F(DesktopHostTest, InstallReadsTheSettingsFileAndBecomesTheHost) {
-  engine::testing::TempDir other;
+  testsupport::TempDir other;
   std::ofstream(other / pellumo::AppSettings::kFileName)
       << R"({"support_email": "help@pellumo.example", "store_page_url": "https://store.example/p"})";
   auto installed = DesktopHost::Install(other.Path(), true);

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "core/AppSettings.h"
-#include "core/PlatformServices.h"
-#include "core/SingletonInstance.h"
-#include "engine/app/Engine.h"
-#include "tests/engine/TempDir.h"
+#include "core/state/AppSettings.h"
+#include "core/state/PlatformServices.h"
+#include "core/boot/SingletonInstance.h"
+#include "engine/runtime/Engine.h"
+#include "tests/support/TempDir.h"
 
 namespace hosttest {
 
@@ -64,7 +64,7 @@ class HostFixture : public ::testing::Test {
 
   const std::filesystem::path& DataDir() const { return dir_.Path(); }
 
-  engine::testing::TempDir dir_;
+  testsupport::TempDir dir_;
   ScopedEnv noBodyKey_{"PELLUMO_BODY_KEY", nullptr};
   ScopedEnv noTkKey_{"PELLUMO_TK_KEY", nullptr};
   std::unique_ptr<engine::Engine> engine_;

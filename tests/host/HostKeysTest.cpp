@@ -5,7 +5,7 @@
 #include <string>
 
 #include "HostFixture.h"
-#include "host/HostKeys.h"
+#include "host/desktop/HostKeys.h"
 #include "protocol/wire/KeyFile.h"
 
 using pellumo::AppSettings;

@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "HostFixture.h"
-#include "core/GamesManager.h"
-#include "core/NativeCallUtil.h"
+#include "core/boot/GamesManager.h"
+#include "core/hostcalls/NativeCallUtil.h"
 #include "engine/base/Log.h"
-#include "host/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "protocol/wire/AccountRecords.h"
 #include "protocol/wire/BodyCipher.h"
 #include "protocol/wire/CmdEnum.h"

@@ -8,15 +8,15 @@
 #include <fstream>
 
 #include "SceneFixture.h"
-#include "core/AdvertisingSeam.h"
-#include "core/ModuleManager.h"
+#include "core/hostcalls/AdvertisingSeam.h"
+#include "core/panels/ModuleManager.h"
 #include "host/AdMananger.h"
-#include "host/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "host/MonetisationSettings.h"
 #include "host/MonetisationSetup.h"
 #include "host/desktop/DesktopAdService.h"
 #include "protocol/wire/AdBannerConfig.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace pellumo;
 
@@ -74,7 +74,7 @@ TEST(MonetisationSettingsTest, AFaultNamesTheFileAndTheKey) {
 }
 
 TEST(MonetisationSettingsTest, AFileWithSecretsIsNarrowedToItsOwner) {
-  engine::testing::TempDir dir;
+  testsupport::TempDir dir;
   const auto file = dir / "settings.json";
   std::ofstream(file) << R"({"offer_wall": {"postback_secret": "abc"}})";
   ::chmod(file.c_str(), 0644);
@@ -108,7 +108,7 @@ class MonetisationSetupTest : public hosttest::SceneFixture {
     }));
   }
 
-  engine::testing::TempDir dir_;
+  testsupport::TempDir dir_;
   wire::AdBannerConfig config_;
   std::shared_ptr<DesktopHost> host_;
   DesktopAdService* ads_ = nullptr;

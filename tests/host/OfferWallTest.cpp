@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "RecordingHost.h"
+#include "tests/support/RecordingHost.h"
 #include "SceneFixture.h"
-#include "core/AppSettings.h"
-#include "core/PlayerStateManager.h"
-#include "core/PopMessageUtil.h"
-#include "core/SoundManager.h"
-#include "host/DesktopHost.h"
+#include "core/state/AppSettings.h"
+#include "core/state/PlayerStateManager.h"
+#include "core/panels/PopMessageUtil.h"
+#include "core/util/SoundManager.h"
+#include "host/desktop/DesktopHost.h"
 #include "host/MonetisationSetup.h"
 #include "host/OfferWallUtil.h"
 #include "host/desktop/DesktopOfferWall.h"
@@ -23,7 +23,7 @@
 #include "protocol/wire/KeyFile.h"
 #include "server/GameServer.h"
 #include "server/api/Services.h"
-#include "tests/engine/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace pellumo;
 using Wall = DesktopOfferWall;
@@ -41,7 +41,7 @@ TEST(OfferWallPostbackTest, SignsAsTheServerChecksAndResolvesItsSecret) {
                                              "&amount=60&platform_id=1&sig=" +
                                                  OfferWallPostback::Signature(secret, 17, "t.1", 60, 1));
 
-  engine::testing::TempDir dir;
+  testsupport::TempDir dir;
   OfferWallSettings settings;
   auto missing = OfferWallPostback::Resolve(settings, dir.Path(), "http://game/");
   ASSERT_FALSE(missing);
@@ -70,12 +70,12 @@ class OfferWallUtilTest : public hosttest::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    host_ = std::make_shared<hosttest::RecordingHost>();
+    host_ = std::make_shared<testsupport::RecordingHost>();
     NativeCallUtil::Instance().SetHost(host_);
     wall_ = &engine_->System<Wall>();
     OfferWallUtil::Instance().SetSdk(wall_);
   }
-  std::shared_ptr<hosttest::RecordingHost> host_;
+  std::shared_ptr<testsupport::RecordingHost> host_;
   Wall* wall_ = nullptr;
 };
 

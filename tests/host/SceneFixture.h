@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/EventDispatcher.h"
-#include "core/Main.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/boot/Main.h"
 #include "engine/testing/TestDriver.h"
-#include "host/HostRegistration.h"
-#include "tests/core/CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 
 namespace hosttest {
 
@@ -17,7 +16,7 @@ namespace hosttest {
 class SceneFixture : public coretest::CoreFixture {
  protected:
   void SetUp() override {
-    pellumo::RegisterHostComponents();
+    layers_ = pellumo::GameApp::Layers::kHost;
     CoreFixture::SetUp();
     pellumo::Main::hooks().onAdCallback = [this](const std::string& name, int result) {
       messages_.push_back("OnAdCallback " + name + "," + std::to_string(result));

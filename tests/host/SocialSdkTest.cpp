@@ -5,12 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "RecordingHost.h"
+#include "tests/support/RecordingHost.h"
 #include "SceneFixture.h"
-#include "core/AlertPanel.h"
-#include "core/Constant.h"
-#include "core/ModuleManager.h"
-#include "core/PopMessageUtil.h"
+#include "core/panels/AlertPanel.h"
+#include "core/util/Constant.h"
+#include "core/panels/ModuleManager.h"
+#include "core/panels/PopMessageUtil.h"
 #include "host/MonetisationSetup.h"
 #include "host/SocialSdk.h"
 #include "host/desktop/DesktopSocialSdk.h"
@@ -27,7 +27,7 @@ class SocialSdkTest : public hosttest::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    NativeCallUtil::Instance().SetHost(std::make_shared<hosttest::RecordingHost>());
+    NativeCallUtil::Instance().SetHost(std::make_shared<testsupport::RecordingHost>());
     sdk_ = &engine_->System<Sdk>();
     MonetisationSetup::ConnectSocial();
   }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "HubFixture.h"
-#include "core/EventDispatcher.h"
+#include "tests/support/HubFixture.h"
+#include "core/bus/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Slider.h"
 #include "modes/slot/GiftComponent.h"

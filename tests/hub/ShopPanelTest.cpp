@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "HubFixture.h"
-#include "core/AlertPanel.h"
-#include "core/ModuleManager.h"
+#include "tests/support/HubFixture.h"
+#include "core/panels/AlertPanel.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/scene/Node.h"
-#include "hub/RewardAnimationPanel.h"
-#include "hub/ShopPanel.h"
+#include "hub/rewards/RewardAnimationPanel.h"
+#include "hub/shop/ShopPanel.h"
 
 namespace hubtest {
 namespace {
@@ -86,9 +86,10 @@ TEST_F(ShopPanelTest, OpensOnTheLanternTabAndSwitchesBetweenTheListedPacks) {
   EXPECT_EQ(TextOf(kShop + "Card/Tabs/LanternTab/Count"), std::to_string(config().prop));
   EXPECT_EQ(TextOf(kShop + "Card/Tabs/EnergyTab/Count"), std::to_string(config().energy.energy));
   EXPECT_EQ(TextOf(kShop + "Header/CoinCounter/Value"), "1000");
-  EXPECT_NE(std::find(host_->reports.begin(), host_->reports.end(), TestHost::Report{"ShopPage", "ga_pv", "type=pv"}),
-            host_->reports.end());
-  auto& calls = host_->otherCalls;
+  const auto reports = host_->Reports();
+  EXPECT_NE(std::find(reports.begin(), reports.end(), testsupport::RecordingHost::Report{"ShopPage", "ga_pv", "type=pv"}),
+            reports.end());
+  const auto& calls = host_->calls;
   EXPECT_NE(std::find(calls.begin(), calls.end(), "hideAd(PellumoGame_Homepage, main_card)"), calls.end());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "showAd(PellumoGame_Shop, common_card)"), calls.end());
   Screenshot("hub_shop_lanterns");
@@ -136,7 +137,7 @@ TEST_F(ShopPanelTest, BuyingPacksChargesCoinsCreditsGoodsAndRollsTheCounts) {
   Buy(0);  // ten lanterns for 300 coins
   EXPECT_EQ(config().coin, 700);
   EXPECT_EQ(config().prop, lanterns + 10);
-  EXPECT_EQ(host_->reports.back(), (TestHost::Report{"ShopPage", "ga_shoppage_gold", "type=tab&way=hints_10"}));
+  EXPECT_EQ(host_->Reports().back(), (testsupport::RecordingHost::Report{"ShopPage", "ga_shoppage_gold", "type=tab&way=hints_10"}));
   ASSERT_TRUE(PanelVisible(ModuleType::RewardAnimationPanel));
   EXPECT_EQ(Animation()->playedClip(), "lantern");
   driver_->RunSeconds(0.25f);
@@ -170,10 +171,10 @@ TEST_F(ShopPanelTest, BuyingPacksChargesCoinsCreditsGoodsAndRollsTheCounts) {
   EXPECT_EQ(TextOf(kShop + "Card/Tabs/EnergyTab/Count"), std::to_string(energy + 15));
 
   // A pack priced in cash is not sold for coins: the tap sends nothing.
-  const size_t reports = host_->reports.size();
+  const size_t reports = host_->Reports().size();
   ASSERT_TRUE(driver_->Tap(kRows + "2/BuyBtn"));
   EXPECT_EQ(http().InFlight(), 0);
-  EXPECT_EQ(host_->reports.size(), reports);
+  EXPECT_EQ(host_->Reports().size(), reports);
 }
 
 TEST_F(ShopPanelTest, TooFewCoinsIsRefusedWithTheServersTextAndNothingChanges) {

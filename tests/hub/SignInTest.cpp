@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/PopMessageUtil.h"
+#include "core/panels/PopMessageUtil.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
 #include "hub/sign/SignPanel.h"
 #include "hub/sign/SignRewardPanel.h"
-#include "GameClientFixture.h"
+#include "tests/support/GameClientFixture.h"
 
 using pellumo::EventListener;
 using pellumo::EventType;

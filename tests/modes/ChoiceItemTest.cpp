@@ -3,15 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "core/EventDispatcher.h"
-#include "core/Main.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/boot/Main.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/testing/TestDriver.h"
-#include "modes/ModesRegistration.h"
 #include "modes/quiz/ChoiceItem.h"
-#include "tests/core/CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 
 using pellumo::ChoiceItem;
 using pellumo::EventType;
@@ -25,8 +24,8 @@ constexpr engine::Colorf kWhite = engine::Colorf::White();
 class ChoiceItemTest : public coretest::CoreFixture {
  protected:
   void SetUp() override {
+    layers_ = pellumo::GameApp::Layers::kModes;
     CoreFixture::SetUp();
-    pellumo::RegisterModesComponents();
     auto made = engine_->templates().Instantiate("ListItems/ChoiceItem", pellumo::Main::Instance()->UILayer());
     ASSERT_TRUE(made) << made.error().message;
     choice_ = made.value()->GetComponent<ChoiceItem>();

@@ -2,29 +2,16 @@
 
 #include "tests/support/TestServer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 
-#include "core/CoreRegistration.h"
-#include "core/EventDispatcher.h"
-#include "core/GamesManager.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/PlatformServices.h"
-#include "core/SingletonInstance.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/boot/GamesManager.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/base/Log.h"
 #include "engine/render/Text.h"
-#include "engine/scene/Scene.h"
-#include "engine/services/WallClock.h"
-#include "engine/template/Templates.h"
-#include "host/DesktopHost.h"
-#include "host/MonetisationSetup.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/RewardedVideoSimulator.h"
-#include "hub/HubRegistration.h"
-#include "modes/ModesRegistration.h"
 #include "modes/quiz/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertData.h"
 #include "modes/quiz/QuizController.h"
@@ -37,38 +24,30 @@ using pellumo::ModuleManager;
 using pellumo::ModuleType;
 
 void QuizClientFixture::SetUp() {
-  static int serial = 0;
-  dir_ = std::filesystem::temp_directory_path() /
-         ("pellumo-quiz-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
   engine::Log::SetSink([this](engine::LogLevel, std::string_view line) { logLines_.emplace_back(line); });
+  // Requests and ads run on real time: while an ad is under way the frames keep pace with it.
+  client_.AddBusy([] {
+    auto* e = engine::Engine::TryGet();
+    auto* video = e ? e->FindSystem<pellumo::RewardedVideoSimulator>() : nullptr;
+    if (video && (video->isLoading() || video->isPlaying())) return true;
+    auto* ads = e ? e->FindSystem<pellumo::DesktopAdService>() : nullptr;
+    return ads && !ads->fullScreenAd().empty();
+  });
 }
 
 void QuizClientFixture::TearDown() {
-  driver_.reset();
-  engine_.reset();
-  pellumo::ResetSingletons();
-  pellumo::Main::hooks() = {};
+  client_.Quit();
   server_.reset();
-  host_.reset();
-  HttpManager::SetEmbeddedServerUrl("");
-  pellumo::PlatformServices::options() = {};
-  engine::WallClock::Default().Reset();
   engine::Log::SetSink({});
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 void QuizClientFixture::Boot(const Json& overrides, const std::filesystem::path& questions) {
   // A second boot in one test is a later launch on the same data directory.
-  driver_.reset();
-  engine_.reset();
-  pellumo::ResetSingletons();
+  client_.Quit();
   server_.reset();
   // The server: the shipped rules without the request rate limit, plus the test's changes.
   std::string error;
-  server_ = testsupport::StartTestServer(dir_, dir_ / "rules.json", overrides, &error, questions.string());
+  server_ = testsupport::StartTestServer(dir_.Path(), dir_ / "rules.json", overrides, &error, questions.string());
   ASSERT_TRUE(server_) << error;
 
   // Short ads that end by themselves, as a viewer who watches them through would.
@@ -76,40 +55,19 @@ void QuizClientFixture::Boot(const Json& overrides, const std::filesystem::path&
       "rewarded_simulator": {"init_seconds": 0.1, "load_seconds": 0.2, "video_seconds": 0.5, "auto_close_seconds": 0.7},
       "host_ads": {"load_seconds": 0.1, "countdown_seconds": 1, "auto_close_seconds": 0.2}}})";
 
-  pellumo::ResetSingletons();
-  pellumo::Main::hooks() = {};
-  pellumo::Main::hooks().showFirstScreen = [] {};
-  pellumo::PlatformServices::options() = {};
-  pellumo::PlatformServices::options().dataDir = dir_;
-  engine::Engine::Options eo;
-  eo.headless = true;
-  auto made = engine::Engine::Create(eo);
-  ASSERT_TRUE(made) << made.error().message;
-  engine_ = std::move(made).value();
-  pellumo::RegisterCoreComponents();
-  pellumo::RegisterHubComponents();
-  pellumo::RegisterModesComponents();
-  auto host = pellumo::DesktopHost::Install(dir_, false);
-  ASSERT_TRUE(host) << host.error().message;
-  host_ = host.value();
-  auto installed = pellumo::MonetisationSetup::InstallDesktop(*host_, dir_);
-  ASSERT_TRUE(installed) << installed.error().message;
-  HttpManager::SetEmbeddedServerUrl(server_->url());
+  pellumo::GameApp::Options o;
+  o.headless = true;
+  o.dataDir = dir_.Path();
+  o.serverUrl = server_->url();
+  o.showFirstScreen = false;
+  auto booted = client_.Boot(o);
+  ASSERT_TRUE(booted) << booted.error().message;
   pellumo::GamesManager::Instance().IsOpenLog = true;  // the request log lines are checked
-  auto scene = engine_->templates().Instantiate("Scene/Main", engine_->scene().root());
-  ASSERT_TRUE(scene) << scene.error().message;
-
-  driver_ = std::make_unique<engine::TestDriver>(*engine_);
-  // Requests and ads run on real time: while one is under way the frames keep pace with it.
-  engine::Engine* e = engine_.get();
-  driver_->AddBusy([e] {
-    if (HttpManager::Instance().InFlight() > 0) return true;
-    auto* video = e->FindSystem<pellumo::RewardedVideoSimulator>();
-    if (video && (video->isLoading() || video->isPlaying())) return true;
-    auto* ads = e->FindSystem<pellumo::DesktopAdService>();
-    return ads && !ads->fullScreenAd().empty();
-  });
-  driver_->RunFrames(1);  // Main's first frame: the managers set up, the ad SDK starts
+  auto started = client_.Start();  // Main's first frame: the managers set up, the ad SDK starts
+  ASSERT_TRUE(started) << started.error().message;
+  engine_ = &client_.engine();
+  driver_ = &client_.driver();
+  host_ = client_.app().desktopHost();
 
   http().RequestCommonConfig();
   WaitFor([this] { return http().SignConfigData() != nullptr && http().InFlight() == 0; }, "the server chain");

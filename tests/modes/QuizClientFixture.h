@@ -1,7 +1,7 @@
-// The client as the quiz tests run it: a headless engine with the game's scene, the desktop host
-// with its ad stand-ins (short videos and interstitials that close by themselves), the quiz
-// screens registered, and the real game server in-process on loopback, sharing the user data
-// directory and its keys as the embedded default does. Boot runs the server chain, so the
+// The client as the quiz tests run it: the whole game booted headless, with the desktop host and
+// its ad stand-ins (short videos and interstitials that close by themselves), and the real game
+// server in-process on loopback, sharing the user data directory and its keys as the embedded
+// default does. Boot runs the server chain, so the
 // caches hold the player's configuration and the advertising configuration.
 #pragma once
 
@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/ModuleType.h"
-#include "engine/app/Engine.h"
+#include "core/panels/ModuleType.h"
+#include "engine/runtime/Engine.h"
 #include "engine/testing/TestDriver.h"
 #include "protocol/HttpManager.h"
 #include "protocol/wire/WireRecord.h"
 #include "server/EmbeddedServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestClient.h"
 
 namespace pellumo {
 class DesktopHost;
@@ -77,11 +79,12 @@ class QuizClientFixture : public ::testing::Test {
   // The log lines of the client's requests for `path` ("/game/answer/question") so far.
   int RequestsTo(const std::string& path) const;
 
-  std::filesystem::path dir_;
+  testsupport::TempDir dir_;
   std::unique_ptr<pellumo::server::EmbeddedServer> server_;
-  std::shared_ptr<pellumo::DesktopHost> host_;
-  std::unique_ptr<engine::Engine> engine_;
-  std::unique_ptr<engine::TestDriver> driver_;
+  testsupport::TestClient client_;
+  pellumo::DesktopHost* host_ = nullptr;
+  engine::Engine* engine_ = nullptr;
+  engine::TestDriver* driver_ = nullptr;
   std::vector<std::string> logLines_;
 };
 

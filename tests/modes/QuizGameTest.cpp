@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "QuizClientFixture.h"
-#include "core/EventDispatcher.h"
-#include "core/ModuleManager.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "QuizClientFixture.h"
-#include "core/Constant.h"
-#include "core/ModuleManager.h"
+#include "core/util/Constant.h"
+#include "core/panels/ModuleManager.h"
 #include "modes/quiz/QuizController.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"
 

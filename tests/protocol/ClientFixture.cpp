@@ -1,26 +1,14 @@
 #include "ClientFixture.h"
 
-#include "tests/support/TestEngine.h"
 #include "tests/support/TestServer.h"
-
-#include <unistd.h>
 
 #include <fstream>
 
-#include "core/AlertPanel.h"
-#include "core/CoreRegistration.h"
-#include "core/GamesManager.h"
-#include "core/Main.h"
-#include "core/ModuleManager.h"
-#include "core/NativeCallUtil.h"
-#include "core/PlatformServices.h"
-#include "core/SingletonInstance.h"
+#include "core/panels/AlertPanel.h"
+#include "core/boot/GamesManager.h"
+#include "core/panels/ModuleManager.h"
 #include "engine/base/Log.h"
-#include "engine/resources/Resources.h"
-#include "engine/scene/Scene.h"
 #include "engine/services/UrlOpener.h"
-#include "engine/services/WallClock.h"
-#include "engine/template/Templates.h"
 
 namespace protocoltest {
 
@@ -65,12 +53,6 @@ std::vector<std::string> Paths(std::initializer_list<CmdEnum> commands) {
 }
 
 void ClientFixture::SetUp() {
-  static int serial = 0;
-  root_ = std::filesystem::temp_directory_path() /
-          ("pellumo-protocol-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-  std::filesystem::remove_all(root_);
-  serverDir_ = root_ / "server";
-  clientDir_ = root_ / "client";
   std::filesystem::create_directories(serverDir_);
   std::filesystem::create_directories(clientDir_);
   engine::Log::SetSink([this](engine::LogLevel, std::string_view line) {
@@ -84,14 +66,7 @@ void ClientFixture::TearDown() {
   Quit();
   proxy_.reset();
   server_.reset();
-  engine::WallClock::Default().Reset();
-  HttpManager::settings() = {};
-  HttpManager::hooks() = {};
-  HttpManager::SetEmbeddedServerUrl("");
-  pellumo::PlatformServices::options() = {};
   engine::Log::SetSink({});
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
 }
 
 void ClientFixture::StartServer(const Json& overrides) {
@@ -103,43 +78,38 @@ void ClientFixture::StartServer(const Json& overrides) {
   auto read = pw::ReadKeyFile(server_->key_file());
   ASSERT_TRUE(read.ok) << read.error;
   keys_ = read.keys;  // the same on every restart: the key file stays
-  if (!host_) host_ = std::make_shared<TestHost>(keys_);
+  if (!host_) host_ = std::make_shared<testsupport::RecordingHost>(keys_);
   proxy_ = std::make_unique<FaultProxy>(server_->server().port(), keys_.body_key);
 }
 
 void ClientFixture::Launch() {
-  Quit();
-  pellumo::ResetSingletons();
-  pellumo::Main::hooks() = {};
-  pellumo::Main::hooks().showFirstScreen = [] {};
-  pellumo::PlatformServices::options() = {};
-  pellumo::PlatformServices::options().dataDir = clientDir_;
-  auto made = testsupport::MakeHeadlessEngine(PELLUMO_TEST_DATA);
-  ASSERT_TRUE(made) << made.error().message;
-  engine_ = std::move(made).value();
-  pellumo::RegisterCoreComponents();
-  auto scene = engine_->templates().Instantiate("Scene/Main", engine_->scene().root());
-  ASSERT_TRUE(scene) << scene.error().message;
-
-  pellumo::NativeCallUtil::Instance().SetHost(host_);
+  pellumo::GameApp::Options o;
+  o.headless = true;
+  o.dataDir = clientDir_;
+  o.serverUrl = proxy_->url();
+  o.host = host_;
+  o.extraResourceRoots = {PELLUMO_TEST_DATA};
+  o.layers = pellumo::GameApp::Layers::kCore;
+  o.showFirstScreen = false;
+  auto booted = client_.Boot(o);
+  ASSERT_TRUE(booted) << booted.error().message;
   HttpManager::settings() = settings_;
   HttpManager::hooks() = hooks_;
-  HttpManager::SetEmbeddedServerUrl(proxy_->url());
   events_.Clear();
   events_.Listen(HttpManager::Instance());
   pellumo::GamesManager::Instance().AddEventListener(
       EventType::NETWORK_ERROR, pellumo::EventListener::Keyed(this, [this](const pellumo::BaseEvent&) { ++networkErrors_; }));
   pellumo::GamesManager::Instance().IsOpenLog = true;  // the log lines are part of what is checked
-
-  driver_ = std::make_unique<engine::TestDriver>(*engine_);
-  driver_->AddBusy([] { return HttpManager::Instance().InFlight() > 0; });
-  driver_->RunFrames(1);  // Main's first frame: the managers set up
+  auto started = client_.Start();
+  ASSERT_TRUE(started) << started.error().message;
+  engine_ = &client_.engine();
+  driver_ = &client_.driver();
 }
 
 void ClientFixture::Quit() {
-  driver_.reset();
-  engine_.reset();
-  pellumo::ResetSingletons();
+  client_.Quit();
+  engine_ = nullptr;
+  driver_ = nullptr;
 }
 
 void ClientFixture::WipeClient() {

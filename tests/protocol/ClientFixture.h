@@ -1,6 +1,7 @@
-// The client as the protocol tests run it: a headless engine with the game's scene, the test host,
-// and the real game server behind a fault-injecting proxy on loopback. A test may launch the
-// client several times on the same data directory (a later launch of the same install).
+// The client as the protocol tests run it: the game booted with the application core's
+// components only, a recording host with the server's keys, and the real game server behind a
+// fault-injecting proxy on loopback. A test may launch the client several times on the same
+// data directory (a later launch of the same install).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,14 +15,16 @@
 #include <vector>
 
 #include "FaultProxy.h"
-#include "TestHost.h"
-#include "core/EventDispatcher.h"
-#include "core/ModuleType.h"
-#include "core/ServerReturn.h"
-#include "engine/app/Engine.h"
+#include "core/bus/EventDispatcher.h"
+#include "core/panels/ModuleType.h"
+#include "core/bus/ServerReturn.h"
+#include "engine/runtime/Engine.h"
 #include "engine/testing/TestDriver.h"
 #include "protocol/HttpManager.h"
 #include "server/EmbeddedServer.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestClient.h"
 
 namespace protocoltest {
 
@@ -101,15 +104,17 @@ class ClientFixture : public ::testing::Test {
   std::vector<std::string> LogLines() const;
   std::vector<std::string> SentUrls() const;
 
-  std::filesystem::path root_, serverDir_, clientDir_;
+  testsupport::TempDir root_;
+  std::filesystem::path serverDir_ = root_ / "server", clientDir_ = root_ / "client";
   std::unique_ptr<pellumo::server::EmbeddedServer> server_;
   std::unique_ptr<FaultProxy> proxy_;
   pellumo::wire::KeySet keys_;
-  std::shared_ptr<TestHost> host_;
+  std::shared_ptr<testsupport::RecordingHost> host_;
   HttpManager::Settings settings_;  // applied at Launch; empty bases go to the proxy
   HttpManager::Hooks hooks_;        // applied at Launch
-  std::unique_ptr<engine::Engine> engine_;
-  std::unique_ptr<engine::TestDriver> driver_;
+  testsupport::TestClient client_;
+  engine::Engine* engine_ = nullptr;
+  engine::TestDriver* driver_ = nullptr;
   EventLog events_;    // on HttpManager
   int networkErrors_ = 0;  // NETWORK_ERROR on GamesManager
   mutable std::mutex logMutex_;

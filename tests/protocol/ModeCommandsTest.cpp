@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "ClientFixture.h"
-#include "core/CommonUtil.h"
-#include "core/ModuleManager.h"
-#include "core/PlayerStateManager.h"
+#include "core/util/CommonUtil.h"
+#include "core/panels/ModuleManager.h"
+#include "core/state/PlayerStateManager.h"
 #include "engine/services/WallClock.h"
 
 namespace protocoltest {

@@ -3,12 +3,24 @@
 // follow for every kind of failure.
 
 #include "ClientFixture.h"
-#include "core/AppSettings.h"
-#include "core/Constant.h"
-#include "core/PlayerStateManager.h"
+#include "core/state/AppSettings.h"
+#include "core/util/Constant.h"
+#include "engine/base/Connection.h"
+#include "core/state/PlayerStateManager.h"
 
 namespace protocoltest {
 namespace {
+
+// Every command's "this answer will not come", recorded into `failed` by command while the
+// returned connections live.
+std::vector<engine::ScopedConnection> RecordSendFailures(HttpManager& http, std::vector<CmdEnum>& failed) {
+  std::vector<engine::ScopedConnection> connections;
+  for (int i = 0; i < pellumo::wire::kCmdEnumCount; ++i) {
+    const auto cmd = static_cast<CmdEnum>(i);
+    connections.emplace_back(http.SendFailed(cmd).Add([&failed, cmd] { failed.push_back(cmd); }));
+  }
+  return connections;
+}
 
 using pellumo::ModuleType;
 using pellumo::PlayerStateManager;
@@ -87,7 +99,7 @@ TEST_F(PipelineTest, FailuresShowTheirAlertAndSendTheirEvents) {
   int teaserNext = 0;
   HttpManager::hooks().teaserNextLevelCallback = [&] { ++teaserNext; };
   std::vector<CmdEnum> failed;
-  http().onSendFailed.Add([&](CmdEnum cmd) { failed.push_back(cmd); });
+  auto watching = RecordSendFailures(http(), failed);
   struct Case {
     const char* name;
     FaultProxy::Fault fault;
@@ -202,7 +214,7 @@ TEST_F(PipelineTest, TwoFailingRequestsShowOneAlertAndOneNetworkError) {
   settings_.releaseCommonHost = settings_.releaseHost;
   Launch();
   std::vector<CmdEnum> failed;
-  http().onSendFailed.Add([&](CmdEnum cmd) { failed.push_back(cmd); });
+  auto watching = RecordSendFailures(http(), failed);
   http().RequestGameStart();
   http().RequestRank();
   ASSERT_TRUE(Settle());

@@ -2,8 +2,8 @@
 // offer-wall claim, and the mail list with its cache.
 
 #include "ClientFixture.h"
-#include "core/ModuleManager.h"
-#include "core/PlayerStateManager.h"
+#include "core/panels/ModuleManager.h"
+#include "core/state/PlayerStateManager.h"
 #include "protocol/wire/BodyCipher.h"
 #include "server/http/LoopbackClient.h"
 

@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "ClientFixture.h"
-#include "core/CommonUtil.h"
-#include "core/PlayerStateManager.h"
+#include "core/util/CommonUtil.h"
+#include "core/state/PlayerStateManager.h"
 #include "engine/services/WallClock.h"
 
 namespace protocoltest {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BinayUtil.h"
-#include "core/LevelConfig.h"
+#include "core/util/BinayUtil.h"
+#include "core/state/LevelConfig.h"
 #include "tools/levels/LevelTableCompiler.h"
 
 using pellumo::BinayUtil;

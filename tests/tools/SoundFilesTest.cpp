@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/services/AudioSystem.h"
+#include "engine/platform/AudioSystem.h"
 #include "tools/sound/SoundScript.h"
 #include "tools/sound/Synth.h"
 

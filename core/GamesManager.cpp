@@ -1,9 +1,0 @@
-#include "core/GamesManager.h"
-
-#include "core/SingletonInstance.h"
-
-namespace pellumo {
-
-GamesManager& GamesManager::Instance() { return SingletonInstance<GamesManager>::Instance(); }
-
-}  // namespace pellumo

@@ -1,0 +1,75 @@
+#include "core/bus/EventType.h"
+
+#include <array>
+
+namespace pellumo {
+
+std::string_view ToString(EventType type) {
+  static constexpr std::array<std::string_view, kEventTypeCount> kNames = {
+      "SERVER_RETURN",
+      "REGISTER",
+      "LOGIN",
+      "CONFIG",
+      "MESSAGE",
+      "REWARD",
+      "CASH_OUT",
+      "CASH_OUT_LIST",
+      "AD_DISPLAY_SUCCESS",
+      "AD_DISPLAY_FAIL",
+      "AD_SUCCESS_CALLBACK",
+      "FAIL",
+      "SHOW",
+      "HIDE",
+      "USER_STATUS",
+      "UPDATE_COIN",
+      "AD_BANNER_CONFIG",
+      "AD_REWARD",
+      "NETWORK_ERROR",
+      "SIGN_CONFIG",
+      "SIGN_REWARD",
+      "QUIZ",
+      "CHOOSE_ANSWER",
+      "REBORN",
+      "USE_LANTERN",
+      "UPDATE_LANTERN",
+      "UPDATE_ENEYGY",
+      "RECEIVE_QUIZ_REWARD",
+      "COMMON_CONFIG",
+      "VERSION",
+      "SLOT_CONFIG",
+      "SLOT_SUBMIT",
+      "SLOT_ROTATE_OVER",
+      "UPDATE_AVATAR",
+      "HIDE_BANNER",
+      "CLOSE_LANTERN_HELP_PANEL",
+      "CLOSE_GET_LANTERN_PANEL",
+      "SKIP_SPLASH_AD",
+      "BATTLE_INFO",
+      "SHOP_CONFIG",
+      "SHOP_BUY",
+      "BATTLE_MATCH",
+      "SHOW_RESULT",
+      "ABANDON_BATTLE",
+      "RANK",
+      "SHOW_BATTLE_RESULT_BUTTON",
+      "START_GAME",
+      "GET_TOPIC",
+      "BALANCE_QUIZ",
+      "UPDATE_GIFT",
+      "RENDER_DOLLAR_ITEM",
+      "SCENIC_LANTERN",
+      "FRESH_BET_DETAIL",
+      "UPDATE_DOLLAR_WIN_STATUS",
+      "TEASER_CHOOSE_LEVEL",
+      "TEASER_CHOOSE_ANSWER",
+      "TEASER_CHOOSE_WRONG",
+      "TEASER_COLLISION_ENTER",
+      "TEASER_COLLISION_EXIT",
+      "ACCELERATION",
+      "DRAGING",
+  };
+  int i = static_cast<int>(type);
+  return i >= 0 && i < kEventTypeCount ? kNames[static_cast<size_t>(i)] : std::string_view("?");
+}
+
+}  // namespace pellumo

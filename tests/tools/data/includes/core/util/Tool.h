@@ -1,0 +1,2 @@
+#pragma once
+#include "hub/Screen.h"  // up: the hub is above the core

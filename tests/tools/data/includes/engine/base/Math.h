@@ -1,0 +1,2 @@
+#pragma once
+#include "engine/render/Image.h"  // up: render is above base

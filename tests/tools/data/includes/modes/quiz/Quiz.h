@@ -1,0 +1,2 @@
+#pragma once
+#include "modes/slot/Slot.h"  // across: two modes are peers

@@ -1,0 +1,2 @@
+#pragma once
+#include "tests/core/Fixture.h"  // another test folder's fixture
