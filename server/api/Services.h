@@ -10,6 +10,7 @@
 #include "server/rules/GameConfig.h"
 #include "server/rules/PlayerRules.h"
 #include "server/rules/QuestionBank.h"
+#include "server/rules/TeaserLevels.h"
 #include "server/store/Store.h"
 
 #include <string>
@@ -23,6 +24,7 @@ struct Services {
   const wire::TkSigner& tk;
   std::string public_url;  // e.g. http://127.0.0.1:8080
   Logger& log;
+  const TeaserLevels& levels;  // what each teaser level pays
 
   EnergyRule Energy() const { return EnergyRule(config.energy); }
   std::int64_t Today(std::int64_t now) const { return DayNumber(now, config.day_offset_minutes); }
@@ -72,5 +74,6 @@ void RegisterSlotCommands(CommandTable& table, const Services& services);
 void RegisterSignCommands(CommandTable& table, const Services& services);
 void RegisterShopCommands(CommandTable& table, const Services& services);
 void RegisterRankCommands(CommandTable& table, const Services& services);
+void RegisterTeaserCommands(CommandTable& table, const Services& services);
 
 }  // namespace pellumo::server

@@ -6,7 +6,7 @@
 
 namespace pellumo::server {
 
-inline constexpr std::array<const char*, 2> kSqliteMigrations{
+inline constexpr std::array<const char*, 3> kSqliteMigrations{
     // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
     // sign-in claims, purchases.
     R"sql(
@@ -111,6 +111,16 @@ ALTER TABLE quiz_runs ADD COLUMN removed INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE quiz_runs ADD COLUMN question_count INTEGER NOT NULL DEFAULT 1;
 ALTER TABLE purchases ADD COLUMN order_id TEXT NOT NULL DEFAULT '';
 CREATE UNIQUE INDEX purchases_order ON purchases (order_id) WHERE order_id != '';
+)sql",
+    // 3: teaser levels paid, each once per player.
+    R"sql(
+CREATE TABLE teaser_paid (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  level INTEGER NOT NULL,
+  coins INTEGER NOT NULL,
+  paid_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, level)
+) WITHOUT ROWID;
 )sql",
 };
 

@@ -68,6 +68,9 @@ class StoreTx {
   // Sign-in claims: false when the player has already signed on `day`.
   virtual bool InsertSignClaim(int user_id, std::int64_t day, int cycle_day, std::int64_t now) = 0;
 
+  // Teaser levels paid: false (and nothing recorded) when `level` was paid to the player before.
+  virtual bool InsertTeaserPaid(int user_id, int level, int coins, std::int64_t now) = 0;
+
   // Leaderboard: players by dan, then stars, then the older account first.
   virtual std::vector<RankRow> TopPlayers(int limit) = 0;
   virtual int PlayersAhead(int dan, int star, int user_id) = 0;
