@@ -46,9 +46,10 @@ GameConfig TestConfig() {
   return config;
 }
 
-ServerFixture::ServerFixture(GameConfig config, std::FILE* log)
+ServerFixture::ServerFixture(GameConfig config, std::FILE* log, std::string levels)
     : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key) {
   ServerOptions options;
+  options.levels_path = std::move(levels);
   options.data_dir = dir_.path();
   options.config = std::move(config);
   options.keys = TestKeys();

@@ -40,8 +40,9 @@ GameConfig TestConfig();
 
 class ServerFixture {
  public:
-  // With `log`, the server writes its log lines (info and above) there.
-  explicit ServerFixture(GameConfig config = TestConfig(), std::FILE* log = nullptr);
+  // With `log`, the server writes its log lines (info and above) there. `levels` is the teaser
+  // level table's folder ("": the one the client ships).
+  explicit ServerFixture(GameConfig config = TestConfig(), std::FILE* log = nullptr, std::string levels = "");
   ~ServerFixture();
 
   GameServer& server() { return *server_; }
