@@ -96,7 +96,9 @@ engine::Status TeaserSteps(Tour& t) {
   ModuleManager::Instance().Show(ModuleType::TeaserGiftPanel);
   t.Run(0.5f);
   if (auto s = t.Shot("TeaserGiftPanel"); !s) return s;
-  ModuleManager::Instance().Hide(ModuleType::TeaserGiftPanel);
+  t.Run(3);  // the skip button's wait is over
+  if (auto s = t.Shot("TeaserGiftPanel", "TeaserGiftPanel-skip"); !s) return s;
+  if (auto s = t.driver().Tap("Main/UICanvas/TeaserGiftPanel/skipBtn"); !s) return s;
   t.Run(0.3f);
 
   // Back to the hub.

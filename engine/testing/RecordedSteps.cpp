@@ -19,6 +19,7 @@ struct Action {
 const Action kActions[] = {
     {"tap", RecordedSteps::Kind::kTap, {}},
     {"drag", RecordedSteps::Kind::kDrag, {"to", "steps"}},
+    {"swipe", RecordedSteps::Kind::kSwipe, {"by", "steps"}},
     {"type", RecordedSteps::Kind::kType, {"text"}},
     {"pinch", RecordedSteps::Kind::kPinch, {"from", "to", "steps"}},
     {"shake", RecordedSteps::Kind::kShake, {}},
@@ -48,7 +49,7 @@ Result<RecordedSteps> RecordedSteps::Parse(const nlohmann::json& steps, std::str
       if (action) return Error{where + ": names two actions, \"" + action->key + "\" and \"" + a.key + "\""};
       action = &a;
     }
-    if (!action) return Error{where + ": names no action (tap, drag, type, pinch, shake, hold, lift, press, wait)"};
+    if (!action) return Error{where + ": names no action (tap, drag, swipe, type, pinch, shake, hold, lift, press, wait)"};
     for (const auto& [key, value] : s.items()) {
       if (key != action->key && !action->options.count(key))
         return Error{where + ": \"" + action->key + "\" takes no field \"" + key + "\""};
@@ -60,6 +61,7 @@ Result<RecordedSteps> RecordedSteps::Parse(const nlohmann::json& steps, std::str
     switch (step.kind) {
       case Kind::kTap:
       case Kind::kDrag:
+      case Kind::kSwipe:
       case Kind::kType:
       case Kind::kPinch:
       case Kind::kHold:
@@ -86,6 +88,13 @@ Result<RecordedSteps> RecordedSteps::Parse(const nlohmann::json& steps, std::str
       step.to = {(*to)[0].get<float>(), (*to)[1].get<float>()};
       step.steps = s.value("steps", 10);
     }
+    if (step.kind == Kind::kSwipe) {
+      const Json* by = s.contains("by") ? &s["by"] : nullptr;
+      if (!by || !by->is_array() || by->size() != 2 || !IsNumber((*by)[0]) || !IsNumber((*by)[1]))
+        return wrong("swipe needs \"by\": [dx, dy]");
+      step.to = {(*by)[0].get<float>(), (*by)[1].get<float>()};
+      step.steps = s.value("steps", 10);
+    }
     if (step.kind == Kind::kType) {
       if (!s.contains("text") || !s["text"].is_string()) return wrong("type needs \"text\"");
       step.text = s["text"].get<std::string>();
@@ -101,7 +110,8 @@ Result<RecordedSteps> RecordedSteps::Parse(const nlohmann::json& steps, std::str
       if (!s.contains("seconds") || !IsNumber(s["seconds"])) return wrong("press needs \"seconds\"");
       step.seconds = s["seconds"].get<float>();
     }
-    if ((step.kind == Kind::kDrag || step.kind == Kind::kPinch) && step.steps < 1) return wrong("steps must be 1 or more");
+    if ((step.kind == Kind::kDrag || step.kind == Kind::kSwipe || step.kind == Kind::kPinch) && step.steps < 1)
+      return wrong("steps must be 1 or more");
     out.steps_.push_back(std::move(step));
   }
   return out;
@@ -119,6 +129,9 @@ Status RecordedSteps::Play(TestDriver& driver, std::string_view root) const {
         break;
       case Kind::kDrag:
         result = driver.Drag(full(s.path), s.to, s.steps);
+        break;
+      case Kind::kSwipe:
+        result = driver.DragBy(full(s.path), s.to, s.steps);
         break;
       case Kind::kType:
         result = driver.TypeText(full(s.path), s.text);

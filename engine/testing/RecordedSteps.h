@@ -20,6 +20,10 @@ class TestDriver;
 //   {"tap": "watermelon"}                          press and release at the node's centre
 //   {"drag": "duck", "to": [-150, 330]}            drag the piece to that anchored position in
 //                                                  its parent ("steps": moves, default 10)
+//   {"swipe": "dirt", "by": [300, 0]}              the finger pressed at the node's centre and
+//                                                  moved that far, the node staying put unless
+//                                                  it follows by itself (scratching, sliders)
+//                                                  ("steps", 10)
 //   {"type": "inputField", "text": "11"}           tap the field and type the text
 //   {"pinch": "target", "from": 120, "to": 360}    two fingers on the node, that far apart,
 //                                                  moved to the second distance ("steps", 20)
@@ -34,7 +38,7 @@ class TestDriver;
 // kind, is refused when parsing, naming the step.
 class RecordedSteps {
  public:
-  enum class Kind { kTap, kDrag, kType, kPinch, kShake, kHold, kLift, kPress, kWait };
+  enum class Kind { kTap, kDrag, kSwipe, kType, kPinch, kShake, kHold, kLift, kPress, kWait };
   struct Step {
     Kind kind = Kind::kTap;
     std::string path;

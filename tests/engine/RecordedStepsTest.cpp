@@ -16,6 +16,7 @@
 #include "engine/testing/TestDriver.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
+#include "engine/widgets/Slider.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ const json kScreen = json::parse(R"({
   "children": [
     {"name": "Left", "rect": {"pos": [-200, 0], "size": [160, 120]}, "components": [{"type": "Image"}, {"type": "Button"}]},
     {"name": "Right", "rect": {"pos": [200, 0], "size": [160, 120]}, "components": [{"type": "Image"}, {"type": "Button"}]},
+    {"name": "Volume", "rect": {"pos": [0, 250], "size": [400, 40]},
+     "components": [{"type": "Image"}, {"type": "Slider", "value": 0.25, "fillRect": "Volume/Fill"}],
+     "children": [{"name": "Fill", "rect": {"anchor": "stretch"}, "components": [{"type": "Image", "raycastTarget": false}]}]},
     {"name": "Field", "rect": {"pos": [0, -300], "size": [400, 80]},
      "components": [{"type": "Image"}, {"type": "InputField"}],
      "children": [{"name": "Text", "rect": {"anchor": "stretch"}, "components": [{"type": "Text"}]}]}
@@ -47,6 +51,8 @@ TEST(RecordedStepsParse, RefusesWhatIsNoStepNamingIt) {
       {R"([{"drag": "a"}])", "\"to\": [x, y]"},
       {R"([{"drag": "a", "to": [1]}])", "\"to\": [x, y]"},
       {R"([{"drag": "a", "to": [1, 2], "steps": 0}])", "steps must be 1 or more"},
+      {R"([{"swipe": "a", "to": [1, 2]}])", "\"swipe\" takes no field \"to\""},
+      {R"([{"swipe": "a"}])", "\"by\": [dx, dy]"},
       {R"([{"type": "a"}])", "\"text\""},
       {R"([{"pinch": "a", "from": 100}])", "\"from\" and \"to\""},
       {R"([{"shake": 0}])", "count of 1 or more"},
@@ -64,10 +70,10 @@ TEST(RecordedStepsParse, RefusesWhatIsNoStepNamingIt) {
   auto good = RecordedSteps::Parse(
       json::parse(R"([{"tap": "a"}, {"drag": "b", "to": [1, 2], "steps": 4}, {"type": "c", "text": "11"},
                       {"pinch": "d", "from": 100, "to": 300}, {"shake": 2}, {"hold": "e"}, {"lift": true},
-                      {"press": "f", "seconds": 3.5}, {"wait": 0.5}])"),
+                      {"press": "f", "seconds": 3.5}, {"wait": 0.5}, {"swipe": "g", "by": [300, 0]}])"),
       "all");
   ASSERT_TRUE(good) << good.error().message;
-  ASSERT_EQ(good.value().steps().size(), 9u);
+  ASSERT_EQ(good.value().steps().size(), 10u);
   EXPECT_EQ(good.value().steps()[1].steps, 4);
   EXPECT_EQ(good.value().steps()[3].steps, 20) << "a pinch's default";
   EXPECT_EQ(good.value().steps()[4].count, 2);
@@ -89,7 +95,7 @@ TEST(RecordedStepsPlay, PlaysThroughTheInputPathAndNamesAStepThatCannotBeMade) {
   float shaken = 0;
   auto steps = RecordedSteps::Parse(json::parse(R"([
       {"hold": "Left"}, {"tap": "Right"}, {"lift": true},
-      {"type": "Field", "text": "11"}, {"shake": 1}, {"wait": 2}])"), "play");
+      {"type": "Field", "text": "11"}, {"swipe": "Volume", "by": [100, 0]}, {"shake": 1}, {"wait": 2}])"), "play");
   ASSERT_TRUE(steps) << steps.error().message;
   const double before = driver->engine().time().unscaledTime;
   const auto watching = driver->engine().loop().Add(engine::FrameStage::kUpdate, [&] {
@@ -102,6 +108,8 @@ TEST(RecordedStepsPlay, PlaysThroughTheInputPathAndNamesAStepThatCannotBeMade) {
   EXPECT_TRUE(leftHeldWhileRightClicked) << "the held finger stays down while the other one taps";
   EXPECT_FALSE(left->IsPressed()) << "and comes up when lifted";
   EXPECT_EQ(driver->Find("Board/Field")->GetComponent<engine::InputField>()->text(), "11");
+  EXPECT_NEAR(driver->Find("Board/Volume")->GetComponent<engine::Slider>()->value(), 0.75f, 0.02f) << "swiped a quarter along";
+  EXPECT_EQ(driver->Find("Board/Volume")->anchoredPosition().x, 0) << "a swipe moves the finger, not the node";
   EXPECT_GT(shaken, 1.0f);
   EXPECT_GE(driver->engine().time().unscaledTime - before, 2.0);
 

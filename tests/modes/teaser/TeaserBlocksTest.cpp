@@ -5,7 +5,9 @@
 #include "TeaserLevelFixture.h"
 #include "core/boot/Debug.h"
 #include "core/panels/ModuleManager.h"
+#include "core/widgets/UIEventListener.h"
 #include "engine/scene/Node.h"
+#include "engine/testing/RecordedSteps.h"
 #include "engine/widgets/InputField.h"
 #include "modes/teaser/TeaserDragUI.h"
 #include "modes/teaser/blocks/TeaserEntry.h"
@@ -294,6 +296,22 @@ TEST_F(TeaserBlocksTest, ARetryResetPutsTheLevelBackInsteadOfMarkingIt) {
     pellumo::ModuleManager::Instance().Hide(pellumo::ModuleType::TeaserResultPanel);
     RunSeconds(0.5f);
   }
+}
+
+TEST_F(TeaserBlocksTest, TapListenersHearTwoFingersHeldAtOnce) {
+  // What the "hold both" levels rest on: the second finger held on one object while the first
+  // presses the other, each object's listener hearing its own finger.
+  Level({Tile("mom", {-200, 0}), Tile("girl", {200, 0})}, {{{"type", "BaseTeaserTopic"}, {"answers", "none"}}});
+  auto* mom = Find("mom")->AddComponent<pellumo::UIEventListener>();
+  auto* girl = Find("girl")->AddComponent<pellumo::UIEventListener>();
+  bool bothDown = false;
+  pellumo::ListenerSet listening;
+  listening.Connect(girl->OnMouseDown, [&](engine::Node*) { bothDown = mom->isMouseDown && girl->isMouseDown; });
+  auto steps = engine::RecordedSteps::Parse(Json::parse(R"([{"hold": "mom"}, {"press": "girl", "seconds": 0.3}])"), "hold both");
+  ASSERT_TRUE(steps.value().Play(driver(), kLevel));
+  EXPECT_TRUE(bothDown);
+  EXPECT_FALSE(mom->isMouseDown) << "the held finger is lifted at the end of the play";
+  EXPECT_FALSE(girl->isMouseDown);
 }
 
 }  // namespace
