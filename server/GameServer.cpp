@@ -6,6 +6,8 @@
 #include "protocol/wire/SendForm.h"
 #include "server/api/CommandTable.h"
 #include "server/api/Services.h"
+#include "server/battle/BattleApi.h"
+#include "server/battle/BattleServer.h"
 #include "server/http/HttpServer.h"
 #include "server/ops/RateLimiter.h"
 #include "server/rules/QuestionBank.h"
@@ -103,6 +105,7 @@ struct GameServer::Impl {
   std::unique_ptr<RateLimiter> limiter;
   std::unique_ptr<Services> services;
   CommandTable table;
+  std::unique_ptr<BattleServer> battle;  // after the store: it stops (and is destroyed) first
   std::unique_ptr<HttpServer> http;
   std::string publicUrl;
   std::atomic<bool> ready{false};  // set once the command table is complete
@@ -165,7 +168,8 @@ HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
   const auto started = std::chrono::steady_clock::now();
   if (!ready) return HttpResponse{503, "text/plain", "starting\n"};
   if (request.path == "/healthz") return HttpResponse{200, "text/plain", "ok\n"};
-  if (request.path == "/metrics") return HttpResponse{200, "text/plain; version=0.0.4", metrics.Render()};
+  if (request.path == "/metrics")
+    return HttpResponse{200, "text/plain; version=0.0.4", metrics.Render() + (battle ? battle->RenderMetrics() : "")};
   if (request.path == "/offerwall/postback") {
     if (request.method != "GET") return HttpResponse{405, "text/plain", "use GET\n"};
     try {
@@ -258,6 +262,14 @@ bool GameServer::Start(std::string& error) {
   httpOptions.port = s.options.port;
   httpOptions.threads = s.config.server.threads;
   httpOptions.max_body_bytes = static_cast<std::size_t>(s.config.server.max_body_bytes);
+  s.battle = std::make_unique<BattleServer>(s.config, *s.store, s.bank, s.log, [this] { return impl_->Now(); });
+  try {
+    s.battle->Start();
+  } catch (const StoreError& e) {
+    error = e.what();
+    return false;
+  }
+  httpOptions.socketio = &s.battle->io();
   s.http = std::make_unique<HttpServer>(httpOptions, [this](const HttpRequest& request) { return impl_->Handle(request); });
   // The command table needs the public URL (for socket_url), known once the port is bound.
   if (!s.http->Start(error)) return false;
@@ -271,6 +283,7 @@ bool GameServer::Start(std::string& error) {
   RegisterSignCommands(s.table, *s.services);
   RegisterShopCommands(s.table, *s.services);
   RegisterRankCommands(s.table, *s.services);
+  RegisterBattleCommands(s.table, *s.services);
   s.ready = true;
   s.log.Info("listening", {{"url", base_url()}, {"data", s.options.data_dir}});
   return true;
@@ -278,6 +291,7 @@ bool GameServer::Start(std::string& error) {
 
 void GameServer::Stop() {
   if (impl_->http) impl_->http->Stop();
+  if (impl_->battle) impl_->battle->Stop();
 }
 
 unsigned short GameServer::port() const { return impl_->http ? impl_->http->port() : 0; }

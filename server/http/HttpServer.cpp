@@ -1,6 +1,8 @@
 // The only translation unit of the server that includes Boost.Beast (it is heavy to compile).
 #include "server/http/HttpServer.h"
 
+#include "engine/net/SocketIoUpgrade.h"
+
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 
@@ -101,6 +103,15 @@ class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
       closeAfter = true;
     } else if (ec) {
       return Close();
+    }
+    if (!ec && server_.options.socketio) {
+      const auto& head = parser_->get();
+      if (server_.options.socketio->Handles(std::string_view(head.target().data(), head.target().size()))) {
+        // The Socket.IO server answers this request and owns the connection from now on.
+        stream_.expires_never();
+        engine::net::HandOffUpgrade(*server_.options.socketio, stream_.release_socket(), parser_->release());
+        return;
+      }
     }
     busy_ = true;
     const auto& message = parser_->get();

@@ -7,6 +7,10 @@
 
 #include "server/http/HttpTypes.h"
 
+namespace engine::net {
+class SocketIoServer;
+}
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -24,6 +28,9 @@ class HttpServer {
     int threads = 4;
     std::size_t max_body_bytes = 64 * 1024;
     int idle_timeout_seconds = 60;  // a keep-alive connection with no request for this long is closed
+    // When set, requests whose target it handles (its Socket.IO path) are handed over to it with
+    // their connection.
+    engine::net::SocketIoServer* socketio = nullptr;
   };
 
   HttpServer(Options options, Handler handler);
