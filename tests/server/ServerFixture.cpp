@@ -36,10 +36,15 @@ GameConfig TestConfig() {
 }
 
 ServerFixture::ServerFixture(GameConfig config)
-    : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key) {
+    : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key), config_(std::move(config)) {
+  Launch(0);
+}
+
+void ServerFixture::Launch(unsigned short port) {
   ServerOptions options;
   options.data_dir = dir_.path();
-  options.config = std::move(config);
+  options.port = port;
+  options.config = config_;
   options.keys = TestKeys();
   options.questions_path = std::string(PELLUMO_TEST_DATA) + "/questions.json";
   options.clock = [this] { return now_.load(); };
@@ -50,6 +55,13 @@ ServerFixture::ServerFixture(GameConfig config)
     ADD_FAILURE() << "server did not start: " << error;
     std::abort();
   }
+}
+
+void ServerFixture::Restart() {
+  const unsigned short port = server_->port();
+  server_->Stop();
+  server_.reset();
+  Launch(port);
 }
 
 ServerFixture::~ServerFixture() { server_->Stop(); }

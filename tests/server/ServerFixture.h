@@ -42,6 +42,9 @@ class ServerFixture {
   explicit ServerFixture(GameConfig config = TestConfig());
   ~ServerFixture();
 
+  // Stops the server and starts it again on the same data directory and port.
+  void Restart();
+
   GameServer& server() { return *server_; }
   unsigned short port() const { return server_->port(); }
   std::int64_t now() const { return now_; }
@@ -55,7 +58,10 @@ class ServerFixture {
   std::atomic<std::int64_t> now_{1'750'000'000};  // a fixed start: 2025-06-15 15:06:40 UTC
   wire::BodyCipher cipher_;
   wire::TkSigner signer_;
+  GameConfig config_;
   std::unique_ptr<GameServer> server_;
+
+  void Launch(unsigned short port);
 };
 
 // An answer: HTTP status and the parsed envelope.
