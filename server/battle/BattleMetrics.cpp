@@ -1,5 +1,6 @@
 #include "server/battle/BattleMetrics.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pellumo::server {
@@ -20,11 +21,10 @@ void BattleMetrics::Battle(bool robot, const char* outcome, bool robotWon) {
 }
 
 void BattleMetrics::AnswerLatency(double seconds) {
-  std::lock_guard lock(mutex_);
   for (std::size_t i = 0; i < kBuckets.size(); ++i)
-    if (seconds <= kBuckets[i]) ++buckets_[i];
-  ++answers_;
-  answerSeconds_ += seconds;
+    if (seconds <= kBuckets[i]) buckets_[i].fetch_add(1, std::memory_order_relaxed);
+  answerNanoseconds_.fetch_add(static_cast<std::uint64_t>(seconds * 1e9), std::memory_order_relaxed);
+  answers_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::uint64_t BattleMetrics::Battles(bool robot, const std::string& outcome) const {
@@ -33,10 +33,7 @@ std::uint64_t BattleMetrics::Battles(bool robot, const std::string& outcome) con
   return it == battles_.end() ? 0 : it->second;
 }
 
-std::uint64_t BattleMetrics::AnswerCount() const {
-  std::lock_guard lock(mutex_);
-  return answers_;
-}
+std::uint64_t BattleMetrics::AnswerCount() const { return answers_.load(); }
 
 std::string BattleMetrics::Render(std::size_t connections, std::size_t rooms, std::size_t waiting) const {
   std::lock_guard lock(mutex_);
@@ -60,11 +57,13 @@ std::string BattleMetrics::Render(std::size_t connections, std::size_t rooms, st
   out += "pellumo_battle_limit_closes_total " + std::to_string(limitCloses_.load()) + "\n";
   out += "# HELP pellumo_battle_answer_result_seconds Time from an answer arriving to its result being sent.\n";
   out += "# TYPE pellumo_battle_answer_result_seconds histogram\n";
+  const std::uint64_t answers = answers_.load();
   for (std::size_t i = 0; i < kBuckets.size(); ++i)
-    out += "pellumo_battle_answer_result_seconds_bucket{le=\"" + Number(kBuckets[i]) + "\"} " + std::to_string(buckets_[i]) + "\n";
-  out += "pellumo_battle_answer_result_seconds_bucket{le=\"+Inf\"} " + std::to_string(answers_) + "\n";
-  out += "pellumo_battle_answer_result_seconds_sum " + Number(answerSeconds_) + "\n";
-  out += "pellumo_battle_answer_result_seconds_count " + std::to_string(answers_) + "\n";
+    out += "pellumo_battle_answer_result_seconds_bucket{le=\"" + Number(kBuckets[i]) + "\"} " +
+           std::to_string(std::min(buckets_[i].load(), answers)) + "\n";
+  out += "pellumo_battle_answer_result_seconds_bucket{le=\"+Inf\"} " + std::to_string(answers) + "\n";
+  out += "pellumo_battle_answer_result_seconds_sum " + Number(static_cast<double>(answerNanoseconds_.load()) / 1e9) + "\n";
+  out += "pellumo_battle_answer_result_seconds_count " + std::to_string(answers) + "\n";
   return out;
 }
 

@@ -38,9 +38,10 @@ class BattleMetrics {
   mutable std::mutex mutex_;
   std::map<std::pair<std::string, std::string>, std::uint64_t> battles_;
   std::uint64_t robotWins_ = 0;
-  std::array<std::uint64_t, kBuckets.size()> buckets_{};
-  std::uint64_t answers_ = 0;
-  double answerSeconds_ = 0;
+  // Answers are counted without a lock: every socket thread records them.
+  std::array<std::atomic<std::uint64_t>, kBuckets.size()> buckets_{};
+  std::atomic<std::uint64_t> answers_{0};
+  std::atomic<std::uint64_t> answerNanoseconds_{0};
   std::atomic<std::uint64_t> limitCloses_{0};
 };
 

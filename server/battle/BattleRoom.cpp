@@ -22,8 +22,7 @@ BattleRoom::BattleRoom(std::string id, std::array<BattleSeat, 2> seats, const Ba
       ad_(ad),
       bank_(bank),
       host_(host),
-      scoring_(battle, ad),
-      rng_(ThreadRng()()) {}
+      scoring_(battle, ad) {}
 
 const std::string& BattleRoom::IdFor(int seat, int viewer) const {
   const BattleSeat& s = Seat(seat);
@@ -84,11 +83,11 @@ int BattleRoom::DifficultyFor(int index) const {
 
 void BattleRoom::NextQuestion(Time now) {
   ++index_;
-  const Question* q = bank_.Draw(DifficultyFor(index_), asked_, rng_);
+  const Question* q = bank_.Draw(DifficultyFor(index_), asked_, ThreadRng());
   if (!q) {
     // Every question has been asked in this battle: the bank starts over.
     asked_.clear();
-    q = bank_.Draw(DifficultyFor(index_), asked_, rng_);
+    q = bank_.Draw(DifficultyFor(index_), asked_, ThreadRng());
   }
   topic_ = q ? QuestionBank::ToTopic(*q) : wire::QuizTopic{};
   if (q) asked_.insert(q->id);
@@ -98,7 +97,7 @@ void BattleRoom::NextQuestion(Time now) {
   robotAt_.reset();
   for (int s = 0; s < 2; ++s) {
     if (!Seat(s).robot) continue;
-    const RobotPlan plan = RobotPlayer::Plan(ad_, Seat(s).robot_level, topic_, rng_);
+    const RobotPlan plan = RobotPlayer::Plan(ad_, Seat(s).robot_level, topic_, ThreadRng());
     robotChoice_ = plan.choice;
     if (plan.thinkSeconds) robotAt_ = openAt_ + Ms(static_cast<long long>(*plan.thinkSeconds) * battle_.second_ms);
   }

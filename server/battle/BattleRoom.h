@@ -19,7 +19,6 @@
 #include <array>
 #include <chrono>
 #include <optional>
-#include <random>
 #include <string>
 #include <unordered_set>
 
@@ -118,7 +117,6 @@ class BattleRoom {
   const QuestionBank& bank_;
   Host& host_;
   BattleScoring scoring_;
-  std::mt19937_64 rng_;
 
   Phase phase_ = Phase::READY;
   int index_ = 0;     // the question being answered, or the last one closed

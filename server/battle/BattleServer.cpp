@@ -89,7 +89,8 @@ class BattleServer::Impl {
     o.maxPayload = static_cast<std::size_t>(b.max_payload_bytes);
     o.recovery.enabled = b.recovery_seconds > 0;
     o.recovery.maxDisconnectionDuration = std::chrono::seconds(b.recovery_seconds);
-    o.recovery.bufferedEvents = 64;
+    // A whole battle of the default length (its questions, results and the rest) fits.
+    o.recovery.bufferedEvents = 24;
     o.threads = b.threads;
     return o;
   }

@@ -24,8 +24,8 @@ std::string ValidateBattleSettings(const BattleSettings& b, const wire::AdBanner
     if (c < 0 || c > 1000000) return "battle: coins and percents must be 0 to 1000000";
   if (b.top_dan < 1 || b.top_dan > 100) return "battle.top_dan must be 1 to 100";
 
-  if (a.battle_max_question_num < 1 || a.battle_max_question_num > 1000)
-    return "ad_config.battle_max_question_num must be 1 to 1000";
+  if (a.battle_max_question_num < 1 || a.battle_max_question_num > 10000)
+    return "ad_config.battle_max_question_num must be 1 to 10000";
   if (a.battle_answer_second < 1 || a.battle_answer_second > 600) return "ad_config.battle_answer_second must be 1 to 600";
   if (a.battle_double_score_min < 1) return "ad_config.battle_double_score_min must be >= 1";
   std::set<int> scenes;
