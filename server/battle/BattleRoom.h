@@ -59,7 +59,7 @@ class BattleRoom {
    public:
     virtual ~Host() = default;
     // Sends one event to a person's seat (dropped when no socket is attached).
-    virtual void Send(int seat, const char* event, const wire::Json& payload) = 0;
+    virtual void Send(int seat, const char* event, wire::Json payload) = 0;
     // Whether a socket is attached to the person's seat now.
     virtual bool Present(int seat) = 0;
     // Takes `cost` lanterns from the seat's player: the count left, or nothing when too few.

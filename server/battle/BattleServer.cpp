@@ -37,9 +37,12 @@ struct RoomBox final : BattleRoom::Host, std::enable_shared_from_this<RoomBox> {
         charge(std::move(charge)),
         room(std::move(id), std::move(seats), config.battle, config.ad_config, bank, *this) {}
 
-  void Send(int seat, const char* event, const Json& payload) override {
+  void Send(int seat, const char* event, Json payload) override {
     const auto& socket = sockets[static_cast<std::size_t>(seat)];
-    if (socket) socket->Emit(event, Json::array({payload}));
+    if (!socket) return;
+    Json args = Json::array();
+    args.push_back(std::move(payload));
+    socket->Emit(event, std::move(args));
   }
   bool Present(int seat) override { return present[static_cast<std::size_t>(seat)]; }
   std::optional<int> ChargeLanterns(int seat, int cost) override { return charge(room.Seat(seat).user_id, cost); }

@@ -27,7 +27,7 @@ struct Sent {
 
 class RecordingHost : public BattleRoom::Host {
  public:
-  void Send(int seat, const char* event, const Json& payload) override { sent.push_back({seat, event, payload}); }
+  void Send(int seat, const char* event, Json payload) override { sent.push_back({seat, event, std::move(payload)}); }
   bool Present(int seat) override { return present[static_cast<std::size_t>(seat)]; }
   std::optional<int> ChargeLanterns(int seat, int cost) override {
     int& have = lanterns[static_cast<std::size_t>(seat)];
