@@ -6,7 +6,9 @@ GameConfig BattleConfig() {
   GameConfig config = TestConfig();
   auto& b = config.battle;
   b.second_ms = 40;
-  b.intro_ms = 300;  // answers sent on a question's arrival come in before it opens: all 10 seconds left
+  // Answers sent on a question's arrival come in before it opens (all 10 seconds left), even on a
+  // slow machine; a question that both seats answer at once closes at once all the same.
+  b.intro_ms = 1000;
   b.answer_grace_ms = 150;
   b.match_wait_ms = 2000;  // time for two test clients to be seated together; robot tests lower it
   b.first_ready_wait_ms = 3000;

@@ -18,7 +18,7 @@ namespace pellumo::server::test {
 using namespace std::chrono_literals;
 
 // The test rules with battle times short enough for tests: 3 questions of 10 countdown seconds
-// of 40 ms, doubled from question 2; a robot after 2 s of waiting.
+// of 40 ms after a 1 s intro, doubled from question 2; a robot after 2 s of waiting.
 GameConfig BattleConfig();
 
 // A session id from BATTLE_MATCH (fails the test when the command is refused).

@@ -113,6 +113,7 @@ TEST(BattleFlow, TwoPeoplePlayAWholeBattleAndTheResultIsAppliedOnce) {
 TEST(BattleFlow, APersonAloneMeetsARobotThatTheServerPlays) {
   GameConfig config = BattleConfig();
   config.battle.match_wait_ms = 200;
+  config.battle.intro_ms = 200;  // the robot answers a set time after the opening
   // Robots of every level always answer right, 2 countdown seconds after the answers open.
   config.ad_config.robot_rate = {{{100, 100, 100}}, {{100, 100, 100}}, {{100, 100, 100}}};
   config.ad_config.robot_think_time = {{{{{2, 2}}, {{2, 2}}}}, {{{{2, 2}}, {{2, 2}}}}, {{{{2, 2}}, {{2, 2}}}}};
@@ -189,7 +190,9 @@ TEST(BattleFlow, AbandoningEndsTheBattleAtOnceForBoth) {
 }
 
 TEST(BattleFlow, AVanishedPersonLosesEveryQuestionByTimeOut) {
-  ServerFixture fixture(BattleConfig());
+  GameConfig config = BattleConfig();
+  config.battle.intro_ms = 200;  // each question waits out the countdown for the absent person
+  ServerFixture fixture(config);
   const GameConfig& c = fixture.server().config();
   Player a(fixture);
   Player b(fixture);
