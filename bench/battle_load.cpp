@@ -8,7 +8,8 @@
 //  - saturation: no thinking delay; events/s (sent + received by the players) and answer latency;
 //  - equal load: a thinking delay chosen so that the reference runs at --share of its saturated
 //    rate; both servers get the same delay; p50/p99 of answer -> own "answerResult".
-// Memory per connection: server RSS with every player seated minus RSS before they connected.
+// Memory per connection: server RSS with every player seated minus RSS before they connected,
+// and the same after both phases (recovery buffers full, heaps grown).
 //
 // Usage: battle_load [--battles N] [--seconds S] [--threads T] [--load-threads L] [--share F]
 //                    [--ours-only [--think-ms MS]]
