@@ -55,6 +55,7 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
     std::string error;
     server::EmbeddedServer::Options so;
     so.data_dir = app->dataDir_.string();
+    so.virtual_client_clock = options.headless;  // headless frames run on a virtual clock
     app->embedded_ = server::EmbeddedServer::Start(so, &error);
     if (!app->embedded_) return engine::Error{"cannot start the game server: " + error};
     app->serverUrl_ = app->embedded_->url();

@@ -396,7 +396,6 @@ int ServeOurs(int threads, const std::string& dir) {
   auto& b = config.battle;
   b.threads = threads;
   b.max_events_per_second = 1e6;
-  b.event_burst = 1e6;
   b.intro_ms = 0;
   b.match_wait_ms = 600000;        // people only
   b.first_ready_wait_ms = 600000;  // the players start together

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <latch>
@@ -114,7 +115,7 @@ struct Session {
 Session Register(server::LoopbackClient& client, const Keys& keys, int connection) {
   Session s;
   s.device = "bench-" + std::to_string(connection) + "-" + std::to_string(::getpid());
-  const Json form = {{"version_code", 6}, {"user_id", 0}, {"time", 0}, {"device_id", s.device}, {"platform", 1}};
+  const Json form = {{"version_code", 6}, {"user_id", 0}, {"time", std::time(nullptr)}, {"device_id", s.device}, {"platform", 1}};
   const Json answer = Timed(client, "/user/register", {{"tk", keys.signer.Sign(s.device)}}, keys.cipher.Encrypt(form.dump()), nullptr);
   s.token = answer["data"]["token"];
   s.user_id = answer["data"]["user_id"];
@@ -123,7 +124,7 @@ Session Register(server::LoopbackClient& client, const Keys& keys, int connectio
 }
 
 Json Form(const Session& s, Json fields = Json::object()) {
-  Json form = {{"version_code", 6}, {"user_id", s.user_id}, {"time", 0}};
+  Json form = {{"version_code", 6}, {"user_id", s.user_id}, {"time", std::time(nullptr)}};
   for (const auto& item : fields.items()) form[item.key()] = item.value();
   return form;
 }
@@ -163,6 +164,10 @@ int main(int argc, char** argv) {
   server::GameConfig config;
   config.server.threads = threads;
   config.server.rate_limit_per_second = 0;
+  config.server.register_per_minute = 0;
+  // Throughput, not pacing: the bench answers at once and plays one long game.
+  config.quiz.min_answer_ms = 0;
+  config.quiz.max_questions_per_game = 1 << 30;
   config.player.start_energy = 1000;
   options.config = config;
   auto game = server::GameServer::Create(std::move(options), error);
@@ -181,7 +186,8 @@ int main(int argc, char** argv) {
     };
   }));
 
-  const std::string commonBody = keys.cipher.Encrypt(R"({"version_code":6,"user_id":0,"time":0,"pkg_ver":6,"app_id":5})");
+  const std::string commonBody = keys.cipher.Encrypt(
+      Json{{"version_code", 6}, {"user_id", 0}, {"time", std::time(nullptr)}, {"pkg_ver", 6}, {"app_id", 5}}.dump());
   results.push_back(Run("COMMON_CONFIG", game->port(), connections, seconds, [&](server::LoopbackClient&, int) -> Step {
     return [&](server::LoopbackClient& client, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
       const Json answer = Timed(client, "/app/common/config", {}, commonBody, &latencies);
@@ -192,8 +198,8 @@ int main(int argc, char** argv) {
 
   results.push_back(Run("CONFIG", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
     const Session s = Register(client, keys, c);
-    const std::string body = keys.cipher.Encrypt(Form(s, {{"device_id", ""}, {"platform", 1}}).dump());
-    return [s, body](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+    return [&keys, s](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+      const std::string body = keys.cipher.Encrypt(Form(s, {{"device_id", ""}, {"platform", 1}}).dump());
       const Json answer = Timed(cl, "/game/config", s.headers, body, &latencies);
       if (!answer.is_object() || answer["code"] != 0) ++errors;
       return 1;
@@ -204,12 +210,13 @@ int main(int argc, char** argv) {
     const Session s = Register(client, keys, c);
     auto question = std::make_shared<Json>(
         Timed(client, "/game/reduce/energy", s.headers, keys.cipher.Encrypt(Form(s).dump()), nullptr)["data"]["question"]);
-    const std::string claim = keys.cipher.Encrypt(Form(s, {{"is_watch_ad", 0}}).dump());
-    return [&keys, s, question, claim](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+    return [&keys, s, question](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
       const std::string body = keys.cipher.Encrypt(
           Form(s, {{"question_id", (*question)["question_id"]}, {"choice_value", (*question)["answer"]}}).dump());
       const Json verdict = Timed(cl, "/game/answer/question", s.headers, body, &latencies);
       if (!verdict.is_object() || verdict["code"] != 0) ++errors;
+      // Every body is enciphered afresh: the server refuses a body it has already received.
+      const std::string claim = keys.cipher.Encrypt(Form(s, {{"is_watch_ad", 0}}).dump());
       const Json reward = Timed(cl, "/game/reward/new", s.headers, claim, nullptr);
       if (!reward.is_object() || reward["code"] != 0) {
         ++errors;

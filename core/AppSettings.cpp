@@ -68,16 +68,12 @@ engine::Result<AppSettings> AppSettings::Load(const std::filesystem::path& file)
   if (!in) return engine::Error{file.string() + ": cannot be read"};
   std::ostringstream text;
   text << in.rdbuf();
-  auto parsed = Parse(text.str(), file.string());
-  if (!parsed) return parsed;
-  if (!parsed.value().bodyKey.empty() || !parsed.value().tkKey.empty()) {
-    // The file holds secrets: nobody but its owner may read it.
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-      ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
-    }
+  // The file may hold keys and the player's settings: nobody but its owner may read it.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
   }
-  return parsed;
+  return Parse(text.str(), file.string());
 }
 
 const AppSettings& AppSettings::Current() { return SingletonInstance<CurrentSettings>::Instance().settings; }

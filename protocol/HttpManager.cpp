@@ -42,6 +42,17 @@ std::string LoggableAnswer(const std::string& text) {
   return j.dump(-1, ' ', false, wire::Json::error_handler_t::replace);
 }
 
+// The request record as it may be logged: a registration carries the device id, which
+// identifies the player and is replaced by a marker.
+std::string LoggableRecord(const std::string& json) {
+  if (json.find("\"device_id\"") == std::string::npos) return json;
+  wire::Json j = wire::Json::parse(json, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded() || !j.is_object()) return "(a record holding a device id, not shown)";
+  auto device = j.find("device_id");
+  if (device != j.end() && device->is_string() && !device->get_ref<const std::string&>().empty()) *device = "(hidden)";
+  return j.dump(-1, ' ', false, wire::Json::error_handler_t::replace);
+}
+
 }  // namespace
 
 HttpManager& HttpManager::Instance() { return SingletonInstance<HttpManager>::Instance(); }
@@ -128,8 +139,9 @@ engine::Routine HttpManager::Send(CmdEnum type, SendData data, ResultHandler onR
   PlayerStateManager& player = PlayerStateManager::Instance();
   const std::string json = data.Stamp(player.UserId(), CommonUtil::GetTimeStamp());
   const std::string url = BaseUrl(isCommonConfig) + std::string(wire::DisplayText(type));
-  // The request record holds no token (that travels in a header, and headers are never logged).
-  Debug::Log("http request>>>>>>：" + url + "?data=" + json);
+  // The request record holds no token (that travels in a header, and headers are never logged);
+  // a device id in it is hidden.
+  Debug::Log("http request>>>>>>：" + url + "?data=" + LoggableRecord(json));
 
   std::string body = NativeCallUtil::Instance().Encryption(json);
   std::vector<std::pair<std::string, std::string>> headers{

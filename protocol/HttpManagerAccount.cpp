@@ -76,7 +76,8 @@ void HttpManager::RequestRegister() {
   if (player.Token().empty()) {
     wire::RegisterForm form;
     form.device_id = PlatformServices::Get().DeviceId();
-    Debug::Log("deviceId>>>>>>:" + form.device_id);
+    // The device id identifies the player: it is sent, never logged.
+    Debug::Log("deviceId>>>>>>:(hidden)");
     Post(CmdEnum::REGISTER, std::move(form), Bind(&HttpManager::OnRegister), false);
   } else {
     DispatchEvent(EventType::REGISTER);

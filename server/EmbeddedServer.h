@@ -5,7 +5,11 @@
 //   if (server) client.SetBaseUrls(server->url(), server->url());
 //
 // Without keys given, the keys come from (or are created in) `<data_dir>/server_keys.json`, which
-// the client reads with wire::ReadKeyFile(server->key_file()).
+// the client reads with wire::ReadKeyFile(server->key_file()). It serves plain HTTP: it is only
+// reachable on the loopback address.
+//
+// Days follow the machine's local time zone (the player's), unless the rules file sets
+// day_offset_minutes.
 #pragma once
 
 #include "server/GameServer.h"
@@ -22,6 +26,11 @@ class EmbeddedServer {
     std::string config_path;     // "" = the built-in rules
     std::string questions_path;  // "" = the shipped question bank
     LogLevel log_level = LogLevel::WARN;
+    // The client in this process runs on a virtual clock (headless: frames faster than real
+    // time, a wall clock that tests pin and move). The rules that hold the client's clock and
+    // pace against real time are then off: the request window of bodies' `time` (and with it
+    // the replay memory) and the quiz's minimum answer time.
+    bool virtual_client_clock = false;
   };
 
   // nullptr with `*error` set when the server cannot start.
@@ -34,6 +43,9 @@ class EmbeddedServer {
 
   // Finishes requests in flight and stops; also done by the destructor.
   void Stop() { server_->Stop(); }
+
+  // The local time zone's offset from UTC now, in minutes east (what day_offset_minutes gets).
+  static int LocalDayOffsetMinutes();
 
  private:
   EmbeddedServer(std::unique_ptr<GameServer> server, std::string keyFile)

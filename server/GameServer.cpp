@@ -6,10 +6,12 @@
 #include "protocol/wire/SendForm.h"
 #include "server/api/CommandTable.h"
 #include "server/api/Services.h"
+#include "server/api/RequestGate.h"
 #include "server/battle/BattleApi.h"
 #include "server/battle/BattleServer.h"
 #include "server/http/HttpServer.h"
-#include "server/ops/RateLimiter.h"
+#include "server/ops/RefusalLog.h"
+#include "server/ops/StorageProbe.h"
 #include "server/rules/QuestionBank.h"
 #include "server/rules/Random.h"
 #include "server/store/SqliteStore.h"
@@ -32,8 +34,9 @@ std::string DefaultQuestionsPath() { return std::string(PELLUMO_SERVER_DATA_DIR)
 
 namespace {
 
-std::int64_t SystemNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+std::int64_t SystemNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 HttpResponse Envelope(ErrorCode code, const std::string& error, wire::Json data = wire::Json::object(), int status = 200) {
@@ -102,58 +105,49 @@ struct GameServer::Impl {
   std::unique_ptr<SqliteStore> store;
   Logger log;
   Metrics metrics;
-  std::unique_ptr<RateLimiter> limiter;
+  RefusalLog refusals{log, metrics};
+  std::unique_ptr<StorageProbe> probe;
+  std::unique_ptr<RequestGate> gate;
   std::unique_ptr<Services> services;
   CommandTable table;
-  std::unique_ptr<BattleServer> battle;  // after the store: it stops (and is destroyed) first
   std::unique_ptr<HttpServer> http;
+  // Destroyed first: connections the HTTP server handed over live in it.
+  std::unique_ptr<BattleServer> battle;
   std::string publicUrl;
   std::atomic<bool> ready{false};  // set once the command table is complete
 
   explicit Impl(ServerOptions o) : options(std::move(o)), log(options.log_level, options.log_file) {}
 
-  std::int64_t Now() const { return options.clock ? options.clock() : SystemNow(); }
+  std::int64_t Now() const { return options.clock ? options.clock() : SystemNowMs() / 1000; }
+  std::int64_t NowMs() const { return options.clock ? options.clock() * 1000 : SystemNowMs(); }
 
-  HttpResponse HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId);
+  // `refusal` is set to the reason when the request was refused before its handler ran.
+  HttpResponse HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId, const char*& refusal);
+  HttpResponse Health();
   HttpResponse Handle(const HttpRequest& request);
 };
 
-HttpResponse GameServer::Impl::HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId) {
-  if (request.method != "POST") return Envelope(ErrorCode::NOT_AVAILABLE, "Commands are sent with POST.", {}, 405);
-  if (request.body_too_large) return Envelope(ErrorCode::BODY_TOO_LARGE, "The request is too large.", {}, 413);
-
-  const std::string_view token = request.Header("authorization");
-  const std::string limitKey = token.empty() ? "ip:" + request.remote_address : "t:" + std::string(token);
-  if (!limiter->Allow(limitKey)) return Envelope(ErrorCode::RATE_LIMITED, "Too many requests. Please wait a moment.");
-
+HttpResponse GameServer::Impl::HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId,
+                                             const char*& refusal) {
+  if (request.method != "POST") {
+    refusal = "bad_method";
+    return Envelope(ErrorCode::NOT_AVAILABLE, "Commands are sent with POST.", wire::Json::object(), 405);
+  }
+  if (request.body_too_large) {
+    refusal = "too_large";
+    return Envelope(ErrorCode::BODY_TOO_LARGE, "The request is too large.", wire::Json::object(), 413);
+  }
   const CommandTable::Entry* entry = table.Find(cmd);
   if (!entry) return Envelope(ErrorCode::NOT_AVAILABLE, "This feature is not available.");
 
-  const auto plain = cipher->Decrypt(request.body);
-  if (!plain) return Envelope(ErrorCode::BAD_BODY, "The request could not be read.");
-  const wire::Json body = wire::Json::parse(*plain, nullptr, false);
-  if (body.is_discarded() || !body.is_object()) return Envelope(ErrorCode::MALFORMED_JSON, "The request is not valid JSON.");
-
-  RequestContext context;
-  context.now = Now();
-  context.http = &request;
   try {
-    const auto common = wire::FromJson<wire::SendForm>(body);
-    if (entry->auth == CommandTable::Auth::PLAYER) {
-      if (token.empty()) return Envelope(ErrorCode::UNAUTHORIZED, "Please sign in again.");
-      std::optional<AuthRow> auth;
-      {
-        auto tx = store->Begin(false);
-        auth = tx->FindUserByTokenHash(Sha256(std::string(token)));
-      }
-      if (!auth || !tk->Verify(auth->device_id, request.Header("tk")))
-        return Envelope(ErrorCode::UNAUTHORIZED, "Please sign in again.");
-      if (common.user_id != auth->user_id) return Envelope(ErrorCode::UNAUTHORIZED, "Please sign in again.");
-      context.user_id = auth->user_id;
-      context.device_id = auth->device_id;
-      userId = auth->user_id;
+    RequestGate::Outcome gated = gate->Check(entry->auth, request, Now(), NowMs());
+    userId = gated.context.user_id;
+    if (!gated.passed) {
+      refusal = gated.reason;
+      return Envelope(gated.failure.code, gated.failure.message);
     }
-    auto result = entry->handler(context, body);
+    auto result = entry->handler(gated.context, gated.body);
     if (!result.ok()) return Envelope(result.failure().code, result.failure().message);
     return Envelope(ErrorCode::OK, "", std::move(result.value()));
   } catch (const wire::WireError& e) {
@@ -164,10 +158,18 @@ HttpResponse GameServer::Impl::HandleCommand(CmdEnum cmd, const HttpRequest& req
   }
 }
 
+// 200 "ok", or 503 when the data directory cannot take a write or the database's last write failed.
+HttpResponse GameServer::Impl::Health() {
+  std::string problem = probe->Check();
+  if (problem.empty() && store->WritesFailing()) problem = "the database failed its last write";
+  if (problem.empty()) return HttpResponse{200, "text/plain", "ok\n"};
+  return HttpResponse{503, "text/plain", "storage not writable: " + problem + "\n"};
+}
+
 HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
   const auto started = std::chrono::steady_clock::now();
   if (!ready) return HttpResponse{503, "text/plain", "starting\n"};
-  if (request.path == "/healthz") return HttpResponse{200, "text/plain", "ok\n"};
+  if (request.path == "/healthz") return Health();
   if (request.path == "/metrics")
     return HttpResponse{200, "text/plain; version=0.0.4", metrics.Render() + (battle ? battle->RenderMetrics() : "")};
   if (request.path == "/offerwall/postback") {
@@ -180,15 +182,24 @@ HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
     }
   }
   const auto cmd = wire::CmdEnumFromPath(request.path);
-  if (!cmd) return HttpResponse{404, "text/plain", "not found\n"};
+  if (!cmd) {
+    refusals.Note("not_found");
+    return HttpResponse{404, "text/plain", "not found\n"};
+  }
 
   int userId = 0;
-  HttpResponse response = HandleCommand(*cmd, request, userId);
+  const char* refusal = nullptr;
+  HttpResponse response = HandleCommand(*cmd, request, userId, refusal);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const wire::Json answer = wire::Json::parse(response.body, nullptr, false);
   const int code = answer.is_object() ? answer.value("code", -1) : -1;
   const std::string command(wire::MemberName(*cmd));
   metrics.Record(command, code, seconds);
+  // Refusals are counted and logged in aggregate: a flood of them must not flood the log.
+  if (refusal) {
+    refusals.Note(refusal);
+    return response;
+  }
   const LogLevel level = code == static_cast<int>(ErrorCode::INTERNAL) ? LogLevel::ERROR : LogLevel::INFO;
   if (log.Enabled(level)) {
     char ms[32];
@@ -212,11 +223,20 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
     error = "a data directory is required";
     return nullptr;
   }
+  // The data directory holds the database and the keys: created owner-only. An existing one is
+  // left as it is (it may be a folder the operator shares on purpose), with a warning.
   std::error_code ec;
-  std::filesystem::create_directories(s.options.data_dir, ec);
-  if (ec) {
-    error = "cannot create " + s.options.data_dir + ": " + ec.message();
-    return nullptr;
+  namespace fs = std::filesystem;
+  if (!fs::exists(s.options.data_dir, ec)) {
+    fs::create_directories(s.options.data_dir, ec);
+    if (!ec) fs::permissions(s.options.data_dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (ec) {
+      error = "cannot create " + s.options.data_dir + ": " + ec.message();
+      return nullptr;
+    }
+  } else if ((fs::status(s.options.data_dir, ec).permissions() & (fs::perms::group_all | fs::perms::others_all)) !=
+             fs::perms::none) {
+    s.log.Warn("data directory readable by others", {{"data", s.options.data_dir}});
   }
   if (s.options.config) {
     s.config = *s.options.config;
@@ -251,17 +271,27 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
     error = e.what();
     return nullptr;
   }
-  s.limiter = std::make_unique<RateLimiter>(s.config.server.rate_limit_per_second, s.config.server.rate_limit_burst);
+  s.gate = std::make_unique<RequestGate>(s.config, *s.cipher, *s.tk, *s.store);
+  s.probe = std::make_unique<StorageProbe>(s.options.data_dir);
   return std::unique_ptr<GameServer>(new GameServer(std::move(impl)));
 }
 
 bool GameServer::Start(std::string& error) {
   Impl& s = *impl_;
+  const ServerSettings& settings = s.config.server;
   HttpServer::Options httpOptions;
   httpOptions.address = s.options.address;
   httpOptions.port = s.options.port;
-  httpOptions.threads = s.config.server.threads;
-  httpOptions.max_body_bytes = static_cast<std::size_t>(s.config.server.max_body_bytes);
+  httpOptions.threads = settings.threads;
+  httpOptions.max_body_bytes = static_cast<std::size_t>(settings.max_body_bytes);
+  httpOptions.header_timeout_seconds = settings.header_timeout_seconds;
+  httpOptions.idle_timeout_seconds = settings.idle_timeout_seconds;
+  httpOptions.max_connections = settings.max_connections;
+  // Behind a proxy every connection comes from the proxy: the per-address cap would cap it.
+  httpOptions.max_connections_per_address = settings.client_address == "peer" ? settings.max_connections_per_address : 0;
+  httpOptions.tls_cert_file = s.options.tls_cert_file;
+  httpOptions.tls_key_file = s.options.tls_key_file;
+  httpOptions.on_refused = [this](std::string_view reason) { impl_->refusals.Note(reason); };
   s.battle = std::make_unique<BattleServer>(s.config, *s.store, s.bank, s.log, [this] { return impl_->Now(); });
   try {
     s.battle->Start();
@@ -290,13 +320,18 @@ bool GameServer::Start(std::string& error) {
 }
 
 void GameServer::Stop() {
-  if (impl_->http) impl_->http->Stop();
+  // Battles first: their connections came through the HTTP server.
   if (impl_->battle) impl_->battle->Stop();
+  if (impl_->http) impl_->http->Stop();
+  impl_->refusals.Flush();
 }
 
 unsigned short GameServer::port() const { return impl_->http ? impl_->http->port() : 0; }
 
-std::string GameServer::base_url() const { return "http://" + impl_->options.address + ":" + std::to_string(port()); }
+std::string GameServer::base_url() const {
+  const bool tls = impl_->http && impl_->http->tls();
+  return std::string(tls ? "https://" : "http://") + impl_->options.address + ":" + std::to_string(port());
+}
 
 HttpResponse GameServer::Handle(const HttpRequest& request) { return impl_->Handle(request); }
 
@@ -304,5 +339,9 @@ const wire::KeySet& GameServer::keys() const { return impl_->keys; }
 const GameConfig& GameServer::config() const { return impl_->config; }
 Metrics& GameServer::metrics() { return impl_->metrics; }
 Logger& GameServer::log() { return impl_->log; }
+void GameServer::FlushRefusals() { impl_->refusals.Flush(); }
+std::size_t GameServer::rate_limit_buckets() const { return impl_->gate ? impl_->gate->buckets() : 0; }
+int GameServer::connections() const { return impl_->http ? impl_->http->connections() : 0; }
+int GameServer::connection_cap() const { return impl_->http ? impl_->http->connection_cap() : 0; }
 
 }  // namespace pellumo::server

@@ -25,9 +25,13 @@ struct ServerOptions {
   std::string questions_path;       // "" = the question bank shipped in server/data
   std::optional<wire::KeySet> keys; // given directly (wins over environment, config and key file)
   bool read_environment = true;     // PELLUMO_BODY_KEY, PELLUMO_TK_KEY, PELLUMO_OFFERWALL_SECRET
-  std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock
+  std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock (in ms for the
+                                        // quiz's answer time; a given clock counts whole seconds)
   LogLevel log_level = LogLevel::INFO;
   std::FILE* log_file = stderr;
+  // Both set: the game API is served over HTTPS with this PEM certificate chain and key.
+  std::string tls_cert_file;
+  std::string tls_key_file;
 };
 
 // The question bank shipped with the server (server/data/questions.json in the source tree).
@@ -45,7 +49,7 @@ class GameServer {
   void Stop();
 
   unsigned short port() const;
-  std::string base_url() const;  // http://<address>:<port>
+  std::string base_url() const;  // http://<address>:<port>, https:// with TLS
 
   // One HTTP exchange (the transport calls this; tests may too).
   HttpResponse Handle(const HttpRequest& request);
@@ -54,6 +58,13 @@ class GameServer {
   const GameConfig& config() const;
   Metrics& metrics();
   Logger& log();
+  // Writes the refusals counted since the last aggregated log line (also done at Stop).
+  void FlushRefusals();
+  // Buckets of the request rate limiter now (for the memory benchmark and tests).
+  std::size_t rate_limit_buckets() const;
+  // Open connections and their cap (after Start).
+  int connections() const;
+  int connection_cap() const;
 
  private:
   struct Impl;

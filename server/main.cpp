@@ -20,6 +20,8 @@ constexpr const char* kUsage = R"(usage: pellumo-server [options]
   --config FILE     JSON file of game rules and settings (default: built-in rules, see docs/server.md)
   --questions FILE  question bank (default: the one shipped in server/data)
   --log-level L     debug, info, warn, error or off (default info)
+  --tls-cert FILE   serve HTTPS with this PEM certificate (chain); needs --tls-key
+  --tls-key FILE    the PEM private key of --tls-cert
   --socketio-conformance
                     run the Socket.IO conformance peer on --port instead of the game server
   --help            this text
@@ -75,6 +77,10 @@ Args Parse(int argc, char** argv) {
       args.server.config_path = value();
     } else if (flag == "--questions") {
       args.server.questions_path = value();
+    } else if (flag == "--tls-cert") {
+      args.server.tls_cert_file = value();
+    } else if (flag == "--tls-key") {
+      args.server.tls_key_file = value();
     } else if (flag == "--log-level") {
       const auto level = pellumo::server::Logger::ParseLevel(value());
       if (!level && args.error.empty()) args.error = "--log-level must be debug, info, warn, error or off";
@@ -83,6 +89,8 @@ Args Parse(int argc, char** argv) {
       args.error = "unknown option " + flag;
     }
   }
+  if (args.error.empty() && args.server.tls_cert_file.empty() != args.server.tls_key_file.empty())
+    args.error = "--tls-cert and --tls-key go together";
   return args;
 }
 

@@ -37,9 +37,19 @@ int WrongValue() {
   return -1;
 }
 
-// Answers right and claims plainly until the question on screen is a picture question.
+// Answers right and claims plainly until the question on screen is a picture question (shot)
+// and the right answers have made the first gift box ready, which the slot step opens next.
 engine::Status ReachPictureQuestion(Tour& t) {
-  for (int i = 0; i < 12 && Quiz()->topic().question_type == 1; ++i) {
+  const auto* ad = HttpManager::Instance().AdBannerConfig();
+  const int firstBox = ad && !ad->giftConfig.empty() ? ad->giftConfig[0] : 0;
+  bool pictureShot = false;
+  for (int i = 0; i < 16; ++i) {
+    if (!pictureShot && Quiz()->topic().question_type != 1) {
+      if (auto s = t.Shot("QuizPanelV_1_1_1", "QuizPanelV_1_1_1-picture"); !s) return s;
+      pictureShot = true;
+    }
+    const auto* config = HttpManager::Instance().ConfigData();
+    if (pictureShot && config && config->gift_progress >= firstBox) break;
     if (auto s = t.driver().Tap(ChoiceShowing(Quiz()->topic().answer)); !s) return s;
     if (!t.WaitFor([] { return Shown(ModuleType::QuizResultPanelV_1_1_1); })) return engine::Error{"no verdict"};
     t.Run(0.5f);
@@ -76,9 +86,6 @@ engine::Status QuizSteps(Tour& t) {
   if (!t.WaitFor(Ready)) return engine::Error{"the second question did not come"};
 
   if (auto s = ReachPictureQuestion(t); !s) return s;
-  if (Quiz()->topic().question_type != 1) {
-    if (auto s = t.Shot("QuizPanelV_1_1_1", "QuizPanelV_1_1_1-picture"); !s) return s;
-  }
 
   // A wrong pick: the revive dialog, then (declined) the result of a wrong answer.
   if (auto s = t.driver().Tap(ChoiceShowing(WrongValue())); !s) return s;

@@ -42,8 +42,8 @@ engine::Status SignInSteps(Tour& t) {
 }
 
 engine::Status SlotSteps(Tour& t) {
-  // A fresh account has no ready gift box yet: the machine is opened as a ready first box opens
-  // it, and its spins are the ones a watched spin ad pays for.
+  // The quiz step's right answers made the first gift box ready: the machine is opened as that
+  // box opens it, and its spins are the ones a watched spin ad pays for.
   ModuleManager::Instance().Show(ModuleType::SlotPanel, 0);
   auto* panel = ModuleManager::Instance().Get<SlotPanel>(ModuleType::SlotPanel);
   if (!panel || !Shown(ModuleType::SlotPanel)) return engine::Error{"the slot machine did not open"};

@@ -122,8 +122,8 @@ engine::Status AdSteps(Tour& t) {
 std::vector<Tour::NamedStep> Tour::Steps() {
   return {
       {"startup", tour::StartupSteps}, {"hub", tour::HubSteps},       {"shop", tour::ShopSteps},
-      {"sign-in", tour::SignInSteps},  {"slot", tour::SlotSteps},     {"dialogs", tour::DialogSteps},
-      {"quiz", tour::QuizSteps},       {"top-ups", tour::TopUpSteps}, {"ads", tour::AdSteps},
+      {"sign-in", tour::SignInSteps},  {"quiz", tour::QuizSteps},     {"slot", tour::SlotSteps},
+      {"dialogs", tour::DialogSteps},  {"top-ups", tour::TopUpSteps}, {"ads", tour::AdSteps},
   };
 }
 

@@ -252,10 +252,14 @@ class SocketIoClient::Impl {
   }
 
   void OnEngineOpen(const std::string& data) {
-    Json open = Json::parse(data, nullptr, false);
-    if (!open.is_object() || !open.contains("sid")) return Lost("parse error");
-    pingInterval_ = std::chrono::milliseconds(open.value("pingInterval", 25000));
-    pingTimeout_ = std::chrono::milliseconds(open.value("pingTimeout", 20000));
+    const std::optional<Json> open = ParsePeerJson(data);
+    if (!open || !open->is_object() || !open->contains("sid")) return Lost("parse error: bad open packet");
+    // A value of the wrong type is a malformed packet, not a reason to use a default.
+    for (const char* key : {"pingInterval", "pingTimeout"}) {
+      if (open->contains(key) && !(*open)[key].is_number_unsigned()) return Lost("parse error: bad open packet");
+    }
+    pingInterval_ = std::chrono::milliseconds(open->value("pingInterval", std::uint64_t{25000}));
+    pingTimeout_ = std::chrono::milliseconds(open->value("pingTimeout", std::uint64_t{20000}));
     ArmPingDeadline();
     Json payload = options_.auth.is_object() ? options_.auth : Json();
     if (!pid_.empty()) {
@@ -289,7 +293,9 @@ class SocketIoClient::Impl {
         return OnConnected(*packet);
       case SocketPacketType::CONNECT_ERROR: {
         const Json& d = *packet->data;
-        std::string message = d.is_string() ? d.get<std::string>() : d.value("message", "connect error");
+        const bool hasMessage = d.is_object() && d.contains("message") && d["message"].is_string();
+        std::string message = d.is_string() ? d.get<std::string>()
+                                            : hasMessage ? d["message"].get<std::string>() : "connect error";
         return Finish(message, "connect error");
       }
       case SocketPacketType::DISCONNECT:
@@ -316,7 +322,8 @@ class SocketIoClient::Impl {
   }
 
   void OnConnected(const SocketPacket& packet) {
-    if (!packet.data || !packet.data->is_object() || !(*packet.data)["sid"].is_string()) {
+    if (!packet.data || !packet.data->is_object() || !packet.data->contains("sid") ||
+        !(*packet.data)["sid"].is_string()) {
       return Finish("the server speaks an older Socket.IO protocol", "connect error");
     }
     const Json& d = *packet.data;

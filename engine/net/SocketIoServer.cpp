@@ -5,8 +5,10 @@
 #include "engine/net/EnginePacket.h"
 #include "engine/net/SocketIoUpgrade.h"
 #include "engine/net/SocketPacket.h"
+#include "engine/net/detail/EventRate.h"
 #include "engine/net/detail/Frames.h"
 #include "engine/net/detail/HttpText.h"
+#include "engine/net/detail/SendQueue.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -19,10 +21,12 @@
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
+
+#include <unistd.h>
 
 namespace engine::net {
 namespace {
@@ -36,10 +40,22 @@ using Request = http::request<http::string_body>;
 // Sessions use a concrete strand type rather than the type-erased executor: cheaper per operation.
 using Strand = asio::strand<asio::io_context::executor_type>;
 using StrandSocket = asio::basic_stream_socket<tcp, Strand>;
-using SslStream = beast::ssl_stream<StrandSocket>;
-using PlainWs = websocket::stream<StrandSocket>;
-using TlsWs = websocket::stream<SslStream>;
 namespace ssl = asio::ssl;
+// TLS connections, ours and those a host hands over, are Asio SSL streams over a socket whose
+// executor is a strand of our pool; a WebSocket on them writes through a flat_stream, which joins
+// each frame's header and payload into one TLS record.
+using SslStream = ssl::stream<tcp::socket>;
+using PlainWs = websocket::stream<StrandSocket>;
+using TlsWs = websocket::stream<beast::flat_stream<SslStream>>;
+
+// The strand a connection's handlers run on.
+Strand StrandOf(StrandSocket& s) { return s.get_executor(); }
+Strand StrandOf(SslStream& s) {
+  const auto executor = s.next_layer().get_executor();
+  const Strand* strand = executor.target<Strand>();
+  assert(strand && "TLS sockets of the pool are made on one of its strands");
+  return *strand;
+}
 
 // One HTTP request being read, with a limit on how long the peer may take (TLS handshake
 // included).
@@ -58,13 +74,15 @@ struct HttpReader {
 // Long-polling payloads: packets joined by the record separator, binary ones as "b" + base64.
 constexpr char kRecordSeparator = '\x1e';
 using detail::Base64Decode;
-using detail::Base64Encode;
 using detail::QueryValue;
 using detail::SplitTarget;
 
-// Closes that a reconnecting client may recover from; namespace disconnects and protocol errors
-// are final.
-bool Recoverable(const std::string& reason) { return reason != "parse error" && reason != "invalid state"; }
+// Closes that a reconnecting client may recover from; namespace disconnects, protocol errors and
+// limits are final.
+bool Recoverable(const std::string& reason) {
+  return reason != "parse error" && reason != "invalid state" && reason != "send queue full" &&
+         reason != "event rate exceeded";
+}
 
 class Session;
 
@@ -183,7 +201,6 @@ class SocketIoServer::Impl {
     auto it = bySid_.find(std::string(sid));
     return it == bySid_.end() ? nullptr : it->second.lock();
   }
-  bool Tls() const { return sslContext_ != nullptr; }
 
   void Register(const std::shared_ptr<Session>& s);
   void Unregister(const Session* s, const std::string& sid) {
@@ -233,7 +250,7 @@ class SocketIoServer::Impl {
 
   void ReadRequest(StrandSocket socket) {
     if (!sslContext_) return ReadHttp(std::make_shared<HttpReader<StrandSocket>>(std::move(socket)));
-    auto r = std::make_shared<HttpReader<SslStream>>(std::move(socket), *sslContext_);
+    auto r = std::make_shared<HttpReader<SslStream>>(tcp::socket(std::move(socket)), *sslContext_);
     ArmReadLimit(r);
     r->stream.async_handshake(ssl::stream_base::server, [this, r](boost::system::error_code ec) {
       if (!ec) ReadHttp(r);
@@ -303,45 +320,46 @@ namespace {
 // Everything below runs on the session's strand unless a comment says otherwise.
 constexpr std::string_view kProbeAnswer = "3probe";
 
+// Our WebSocket settings: Engine.IO has its own heartbeat, so Beast's idle pings stay off.
+template <class Ws>
+void Configure(Ws& ws, std::size_t maxPayload) {
+  websocket::stream_base::timeout timeouts{};
+  timeouts.handshake_timeout = std::chrono::seconds(10);
+  timeouts.idle_timeout = websocket::stream_base::none();
+  timeouts.keep_alive_pings = false;
+  ws.set_option(timeouts);
+  ws.read_message_max(maxPayload);
+  ws.auto_fragment(false);
+}
+
+// A WebSocket that carries a session's sid but may not join it (the session has upgraded, is
+// upgrading, or is closing): the handshake completes, then a close frame without a status ends it,
+// as peers of the reference server expect.
+void RefuseWebSocket(StrandSocket socket, const Request& request, std::size_t maxPayload) {
+  auto ws = std::make_shared<PlainWs>(std::move(socket));
+  Configure(*ws, maxPayload);
+  ws->async_accept(request, [ws](boost::system::error_code ec) {
+    if (!ec) ws->async_close(websocket::close_code::none, [ws](boost::system::error_code) {});
+  });
+}
+
 class Session final : public detail::SessionLink, public std::enable_shared_from_this<Session> {
  public:
-  Session(SocketIoServer::Impl& server, StrandSocket socket, bool raw)
-      : server_(server),
-        strand_(socket.get_executor()),
-        plain_(std::make_unique<PlainWs>(std::move(socket))),
-        timer_(strand_),
-        connectTimer_(strand_),
-        raw_(raw),
-        sid_(detail::RandomId()) {}
+  Session(SocketIoServer::Impl& server, StrandSocket socket, bool raw) : Session(server, socket.get_executor(), raw) {
+    plain_ = std::make_unique<PlainWs>(std::move(socket));
+  }
+  Session(SocketIoServer::Impl& server, SslStream stream, bool raw) : Session(server, StrandOf(stream), raw) {
+    tls_ = std::make_unique<TlsWs>(std::move(stream));
+  }
   // A long-polling session; it may later upgrade to a WebSocket on the same strand.
-  Session(SocketIoServer::Impl& server, Strand strand, bool raw, bool upgradable)
-      : server_(server),
-        strand_(std::move(strand)),
-        timer_(strand_),
-        connectTimer_(strand_),
-        raw_(raw),
-        sid_(detail::RandomId()),
-        polling_(true),
-        upgradable_(upgradable) {}
-  Session(SocketIoServer::Impl& server, SslStream stream, bool raw)
-      : server_(server),
-        strand_(stream.get_executor()),
-        tls_(std::make_unique<TlsWs>(std::move(stream))),
-        timer_(strand_),
-        connectTimer_(strand_),
-        raw_(raw),
-        sid_(detail::RandomId()) {}
+  Session(SocketIoServer::Impl& server, Strand strand, bool raw, bool upgradable) : Session(server, std::move(strand), raw) {
+    polling_ = true;
+    upgradable_ = upgradable;
+  }
 
   void Start(Request request) {
-    const auto& o = server_.options_;
-    websocket::stream_base::timeout timeouts{};
-    timeouts.handshake_timeout = std::chrono::seconds(10);
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
     With([&](auto& ws) {
-      ws.set_option(timeouts);
-      ws.read_message_max(o.maxPayload);
-      ws.auto_fragment(false);
+      Configure(ws, server_.options_.maxPayload);
       ws.async_accept(request, [self = shared_from_this()](boost::system::error_code ec) {
         if (ec) return self->Close("transport error", false);
         self->open_ = true;
@@ -356,8 +374,8 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     // dispatch: a reply sent from one of this session's own callbacks is queued at once.
     asio::dispatch(strand_, [self = shared_from_this(), frames = std::move(frames)]() mutable {
       if (self->closed_) return;
-      for (auto& f : frames) self->outbox_.push_back(std::move(f));
-      if (!self->writing_) self->WriteNext();
+      for (auto& f : frames) self->Queue(std::move(f));
+      self->AfterQueue();
     });
   }
 
@@ -385,6 +403,9 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       respond(http::status::bad_request, "");
       return Close("transport error", false);
     }
+    // Once the probe is answered, a poll only ends the polling cycle; the packets wait for the
+    // WebSocket.
+    if (upgrading_) return respond(http::status::ok, "6");
     pendingGet_ = std::move(respond);
     Flush();
   }
@@ -414,19 +435,9 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   // A WebSocket request with this session's sid: probe, then switch on the client's upgrade
   // packet. Until then packets keep flowing over polling.
   void BeginUpgrade(StrandSocket socket, Request request) {
-    if (closed_ || !polling_ || plain_) {
-      boost::system::error_code ignored;
-      socket.close(ignored);
-      return;
-    }
+    if (closed_ || !polling_ || plain_) return RefuseWebSocket(std::move(socket), request, server_.options_.maxPayload);
     plain_ = std::make_unique<PlainWs>(std::move(socket));
-    websocket::stream_base::timeout timeouts{};
-    timeouts.handshake_timeout = std::chrono::seconds(10);
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
-    plain_->set_option(timeouts);
-    plain_->read_message_max(server_.options_.maxPayload);
-    plain_->auto_fragment(false);
+    Configure(*plain_, server_.options_.maxPayload);
     plain_->async_accept(request, [self = shared_from_this()](boost::system::error_code ec) {
       if (ec) return self->Close("transport error", false);
       self->ReadProbe();
@@ -451,10 +462,11 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     server_.Unregister(this, sid_);
     if (polling_) {
       // The waiting poll (if any) carries the close packet; later requests find no session.
-      if (!graceful) outbox_.clear();
-      outbox_.push_back({std::make_shared<const std::string>(EncodeEngineText(EnginePacketType::CLOSE)), false});
+      if (!graceful) outbox_.Clear();
+      upgrading_ = false;
+      outbox_.Push({std::make_shared<const std::string>(EncodeEngineText(EnginePacketType::CLOSE)), false});
       Flush();
-      outbox_.clear();
+      outbox_.Clear();
       if (plain_) CloseSocket();
       return;
     }
@@ -467,6 +479,15 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   }
 
  private:
+  Session(SocketIoServer::Impl& server, Strand strand, bool raw)
+      : server_(server),
+        strand_(std::move(strand)),
+        timer_(strand_),
+        connectTimer_(strand_),
+        raw_(raw),
+        sid_(detail::RandomId()),
+        eventRate_(server.options_.maxEventsPerSecond) {}
+
   void ReadProbe() {
     plain_->async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
       if (self->closed_) return;
@@ -475,6 +496,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       self->buffer_.consume(self->buffer_.size());
       if (frame == "2probe") {
         self->probeWriting_ = true;
+        self->upgrading_ = true;
         self->plain_->text(true);
         self->plain_->async_write(asio::buffer(kProbeAnswer), [self](boost::system::error_code wec, std::size_t) {
           self->probeWriting_ = false;
@@ -482,12 +504,13 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
           if (!self->polling_ && !self->writing_) self->WriteNext();
         });
         // Release the waiting poll so that the client can pause polling.
-        if (self->pendingGet_) std::exchange(self->pendingGet_, nullptr)(http::status::ok, "6");
+        self->AnswerPollWithNoop();
         return self->ReadProbe();
       }
       if (frame != "5") return self->Close("parse error", false);
       self->polling_ = false;
-      if (self->pendingGet_) std::exchange(self->pendingGet_, nullptr)(http::status::ok, "6");
+      self->upgrading_ = false;
+      self->AnswerPollWithNoop();
       if (!self->probeWriting_) self->WriteNext();
       self->ReadNext();
     });
@@ -495,19 +518,12 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
 
   // Answers the waiting poll with everything queued.
   void Flush() {
-    if (!pendingGet_ || outbox_.empty()) return;
-    std::string body;
-    for (const auto& f : outbox_) {
-      if (!body.empty()) body.push_back(kRecordSeparator);
-      if (f.binary) {
-        body.push_back('b');
-        body += Base64Encode(*f.data);
-      } else {
-        body += *f.data;
-      }
-    }
-    outbox_.clear();
-    std::exchange(pendingGet_, nullptr)(http::status::ok, std::move(body));
+    if (!pendingGet_ || outbox_.Empty() || upgrading_) return;
+    std::exchange(pendingGet_, nullptr)(http::status::ok, outbox_.TakePayload());
+  }
+
+  void AnswerPollWithNoop() {
+    if (pendingGet_) std::exchange(pendingGet_, nullptr)(http::status::ok, "6");
   }
 
   void OnOpen() {
@@ -571,6 +587,8 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
         if (packet->data == "probe") return SendNow(EncodeEngineText(EnginePacketType::PONG, "probe"));
         return Close("parse error", false);
       case EnginePacketType::CLOSE:
+        // A poll that waits when the client closes gets a noop; the next one finds no session.
+        AnswerPollWithNoop();
         return Close("transport close", false);
       case EnginePacketType::MESSAGE:
         return raw_ ? OnEngineMessage(std::move(packet->data), packet->binary)
@@ -611,6 +629,8 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     if (binaryPacket_) return Close("parse error", false);  // attachments were expected
     auto packet = DecodeSocketPacket(data);
     if (!packet) return Close("parse error", false);
+    const bool event = packet->type == SocketPacketType::EVENT || packet->type == SocketPacketType::BINARY_EVENT;
+    if (event && !eventRate_.Take()) return Close("event rate exceeded", false);
     if (packet->type == SocketPacketType::BINARY_EVENT || packet->type == SocketPacketType::BINARY_ACK) {
       binaryPacket_ = std::move(packet);
       binaryBuffers_.clear();
@@ -656,27 +676,44 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
 
   void SendNow(std::string text) {
     if (closed_ && !closeAfterSend_) return;
-    outbox_.push_back({std::make_shared<const std::string>(std::move(text)), false});
+    Queue({std::make_shared<const std::string>(std::move(text)), false});
+    AfterQueue();
+  }
+
+  void Queue(detail::OutFrame frame) {
+    if (!overflowed_) outbox_.Push(std::move(frame));
+  }
+
+  // Starts writing, or closes the session when the queue has grown past its limit. The close
+  // runs from a handler of its own: Send may be called under a namespace's lock, which closing
+  // takes as well. Frames of a write in progress stay queued until that write ends.
+  void AfterQueue() {
+    if (outbox_.Bytes() > server_.options_.maxSendQueueBytes) {
+      if (overflowed_) return;
+      overflowed_ = true;
+      asio::post(strand_, [self = shared_from_this()] { self->Close("send queue full", false); });
+      return;
+    }
     if (!writing_) WriteNext();
   }
 
   void WriteNext() {
     if (polling_) return Flush();
-    if (outbox_.empty()) {
+    if (outbox_.Empty()) {
       writing_ = false;
       if (closeAfterSend_) SendCloseFrame();
       return;
     }
     writing_ = true;
     With([&](auto& ws) {
-      ws.text(!outbox_.front().binary);
-      ws.async_write(asio::buffer(*outbox_.front().data), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-        if (ec) {
-          self->outbox_.clear();
+      ws.text(!outbox_.Front().binary);
+      ws.async_write(asio::buffer(*outbox_.Front().data), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+        if (ec || (self->closed_ && !self->closeAfterSend_)) {
+          self->outbox_.Clear();
           self->writing_ = false;
           return self->Close("transport error", false);
         }
-        self->outbox_.pop_front();
+        self->outbox_.PopFront();
         self->WriteNext();
       });
     });
@@ -715,7 +752,9 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   const bool raw_;
   const std::string sid_;
   beast::flat_buffer buffer_;
-  std::deque<detail::OutFrame> outbox_;
+  detail::SendQueue outbox_;  // a write in progress keeps its frame at the front until it ends
+  bool overflowed_ = false;   // past maxSendQueueBytes: closing, nothing more is queued
+  detail::EventRate eventRate_;
   bool writing_ = false;
   bool open_ = false;
   bool closed_ = false;
@@ -725,6 +764,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   bool polling_ = false;      // long-polling until an upgrade completes
   bool upgradable_ = false;   // whether the open packet offers the WebSocket upgrade
   bool probeWriting_ = false;
+  bool upgrading_ = false;    // the probe is answered: polls get a noop, packets wait for the upgrade
   Responder pendingGet_;      // the poll waiting for packets
   std::map<std::string, std::shared_ptr<ServerSocket>> sockets_;
   std::optional<SocketPacket> binaryPacket_;
@@ -800,9 +840,9 @@ void SocketIoServer::Impl::Dispatch(const std::shared_ptr<HttpReader<Stream>>& r
   if (transport == std::string_view("polling")) {
     if (!existing) {
       if (request.method() != http::verb::get) return WriteError(r, http::status::bad_request, 2, "Bad handshake method");
-      // Upgrading a TLS connection would need the session's strand under the TLS state: a TLS
-      // listener offers polling without the upgrade.
-      auto session = std::make_shared<Session>(*this, asio::make_strand(NextIo()), engine, !Tls());
+      // Sessions that start on TLS connections poll without the upgrade.
+      constexpr bool upgradable = std::is_same_v<Stream, StrandSocket>;
+      auto session = std::make_shared<Session>(*this, asio::make_strand(NextIo()), engine, upgradable);
       Register(session);
       return asio::post(session->GetStrand(), [session, responder] { session->StartPolling(responder); });
     }
@@ -856,23 +896,54 @@ void SocketIoServer::Stop() { impl_->Stop(); }
 std::size_t SocketIoServer::SessionCount() const { return impl_->SessionCount(); }
 const SocketIoServerOptions& SocketIoServer::Options() const { return impl_->options_; }
 
+namespace {
+
+// The connection of `socket`, now on a new strand of the pool; nothing when it cannot be moved
+// (the descriptor is closed then).
+template <class Socket>
+std::optional<StrandSocket> MoveOntoPool(asio::io_context& io, Socket& socket) {
+  boost::system::error_code ec;
+  const auto protocol = socket.local_endpoint(ec).protocol();
+  if (ec) return std::nullopt;
+  const int fd = socket.release(ec);
+  if (ec) return std::nullopt;
+  StrandSocket mine(asio::make_strand(io));
+  mine.assign(protocol, fd, ec);
+  if (ec) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return mine;
+}
+
+template <class Stream>
+void DispatchHandedOff(SocketIoServer::Impl& impl, std::shared_ptr<HttpReader<Stream>> reader, Request request) {
+  reader->version = request.version();
+  reader->keepAlive = request.keep_alive();
+  const Strand strand = StrandOf(reader->stream);
+  asio::post(strand, [&impl, reader, r = std::make_shared<Request>(std::move(request))]() mutable {
+    impl.Dispatch(reader, std::move(*r));
+  });
+}
+
+}  // namespace
+
 void HandOffUpgrade(SocketIoServer& server, tcp::socket socket, http::request<http::string_body> request) {
   auto& impl = server.GetImpl();
   impl.Start();
-  boost::system::error_code ec;
-  const auto protocol = socket.local_endpoint(ec).protocol();
-  if (ec) return;
-  const int fd = socket.release(ec);
-  if (ec) return;
-  StrandSocket mine(asio::make_strand(impl.NextIo()));
-  mine.assign(protocol, fd, ec);
-  if (ec) return;
-  auto reader = std::make_shared<HttpReader<StrandSocket>>(std::move(mine));
-  reader->version = request.version();
-  reader->keepAlive = request.keep_alive();
-  asio::post(reader->stream.get_executor(), [&impl, reader, r = std::make_shared<Request>(std::move(request))]() mutable {
-    impl.Dispatch(reader, std::move(*r));
-  });
+  auto mine = MoveOntoPool(impl.NextIo(), socket);
+  if (!mine) return;
+  DispatchHandedOff(impl, std::make_shared<HttpReader<StrandSocket>>(std::move(*mine)), std::move(request));
+}
+
+void HandOffUpgrade(SocketIoServer& server, SslStream stream, http::request<http::string_body> request) {
+  auto& impl = server.GetImpl();
+  impl.Start();
+  // The TLS state stays in the stream; only the socket under it changes hands.
+  auto mine = MoveOntoPool(impl.NextIo(), stream.next_layer());
+  if (!mine) return;
+  stream.next_layer() = tcp::socket(std::move(*mine));
+  DispatchHandedOff(impl, std::make_shared<HttpReader<SslStream>>(std::move(stream)), std::move(request));
 }
 
 }  // namespace engine::net

@@ -6,9 +6,10 @@
 //  - Listen(): a standalone listener that serves the Socket.IO path (and the plain Engine.IO
 //    path, when set) and answers anything else with 404;
 //  - HandOffUpgrade() (SocketIoUpgrade.h): an existing HTTP server passes over an accepted
-//    connection whose upgrade request it has already read, so both share one port.
-// Transports: WebSocket, and HTTP long-polling with the upgrade to WebSocket (a TLS listener
-// offers long-polling without the upgrade).
+//    connection (plain, or TLS it terminated itself) whose request it has already read, so both
+//    share one port.
+// Transports: WebSocket, and HTTP long-polling with the upgrade to WebSocket (long-polling on a
+// TLS connection is offered no upgrade).
 
 #include "engine/net/Namespace.h"
 #include "engine/net/ServerSocket.h"
@@ -35,9 +36,16 @@ struct SocketIoServerOptions {
   std::chrono::milliseconds connectTimeout{45000};
   // Largest WebSocket message accepted, in bytes; a larger one closes the connection.
   std::size_t maxPayload = 1000000;
+  // Bytes a session may hold for sending: frames not yet written to its connection, or not yet
+  // collected by a poll. A peer that stops reading runs into it, and its session is closed
+  // ("send queue full").
+  std::size_t maxSendQueueBytes = 1000000;
+  // Events (and binary events) a session may send per second over time, with bursts of as many at
+  // once; one more closes the session ("event rate exceeded"). 0 means no limit.
+  double maxEventsPerSecond = 0;
   RecoveryOptions recovery;
   // PEM files; when the certificate is set, Listen() serves TLS only (https and wss).
-  // HandOffUpgrade() always takes plain TCP connections.
+  // HandOffUpgrade() takes plain TCP connections and TLS streams whatever these say.
   std::string tlsCertificateFile;
   std::string tlsPrivateKeyFile;
   int threads = 1;  // callbacks of different sockets run concurrently when above 1

@@ -48,6 +48,30 @@ bool PayloadValid(const SocketPacket& p, const SocketPacketLimits& limits, std::
   return Fail(error, "unknown packet type");
 }
 
+// Whether arrays and objects in `text` nest at most `maxDepth` levels. Brackets inside strings do
+// not count; text that is not JSON may pass, the parser refuses it afterwards.
+bool DepthWithin(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;  // the escaped character cannot end the string
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 bool IsPlaceholder(const Json& j) {
   if (!j.is_object() || j.size() != 2) return false;
   auto flag = j.find("_placeholder");
@@ -107,7 +131,12 @@ std::optional<SocketPacket> DecodeSocketPacket(std::string_view text, std::strin
   }
 
   if (i < text.size()) {
-    Json parsed = Json::parse(text.substr(i), nullptr, /*allow_exceptions=*/false);
+    const std::string_view json = text.substr(i);
+    if (!DepthWithin(json, limits.maxDepth)) {
+      Fail(error, "nesting too deep");
+      return std::nullopt;
+    }
+    Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) {
       Fail(error, "invalid payload");
       return std::nullopt;
@@ -157,7 +186,11 @@ int DeconstructBinary(Json& data, std::vector<std::string>& buffers) {
   return found;
 }
 
-bool ReconstructBinary(Json& data, const std::vector<std::string>& buffers) {
+namespace {
+
+// `depth` is the level of `data` itself when it is an array or an object.
+bool ReconstructAt(Json& data, const std::vector<std::string>& buffers, int depth, int maxDepth) {
+  if ((data.is_array() || data.is_object()) && depth > maxDepth) return false;
   if (IsPlaceholder(data)) {
     const auto num = data["num"].get<std::size_t>();
     if (num >= buffers.size()) return false;
@@ -167,10 +200,23 @@ bool ReconstructBinary(Json& data, const std::vector<std::string>& buffers) {
   }
   if (data.is_array() || data.is_object()) {
     for (auto& child : data) {
-      if (!ReconstructBinary(child, buffers)) return false;
+      if (!ReconstructAt(child, buffers, depth + 1, maxDepth)) return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool ReconstructBinary(Json& data, const std::vector<std::string>& buffers, int maxDepth) {
+  return ReconstructAt(data, buffers, 1, maxDepth);
+}
+
+std::optional<Json> ParsePeerJson(std::string_view text, int maxDepth) {
+  if (!DepthWithin(text, maxDepth)) return std::nullopt;
+  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
 }
 
 SocketPacket MakeEventPacket(std::string_view nsp, std::string_view event, Json args,

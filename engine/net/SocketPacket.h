@@ -32,15 +32,27 @@ struct SocketPacket {
   int attachments = 0;              // binary frames that follow (binary types only)
 };
 
-// Limits a decoder applies to what a peer sends; the defaults are those of the reference parser.
+// How deeply arrays and objects may nest in JSON from a peer (the outermost one is level 1).
+// Copying, printing and comparing JSON recurse once per level, so an unbounded depth lets a small
+// frame exhaust the stack.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Limits a decoder applies to what a peer sends; the element and attachment defaults are those of
+// the reference parser.
 struct SocketPacketLimits {
   std::size_t maxPayloadElements = 100;  // arguments of one event or acknowledgement
   int maxAttachments = 10;               // binary frames of one packet
+  int maxDepth = kMaxJsonDepth;          // nesting of the JSON part
 };
 
+// Parses JSON text from a peer. Returns nothing when it is not valid JSON or nests deeper than
+// `maxDepth`; the depth is checked before anything is built.
+std::optional<Json> ParsePeerJson(std::string_view text, int maxDepth = kMaxJsonDepth);
+
 // Decodes the text part of a packet. On failure returns nothing and, when `error` is given, says
-// why ("invalid payload", "unknown packet type", ...). A valid event has a non-empty argument array
-// whose first element is a string (not one of the reserved names) or a number.
+// why ("invalid payload", "nesting too deep", "unknown packet type", ...). A valid event has a
+// non-empty argument array whose first element is a string (not one of the reserved names) or a
+// number.
 std::optional<SocketPacket> DecodeSocketPacket(std::string_view text, std::string* error = nullptr,
                                                const SocketPacketLimits& limits = {});
 
@@ -52,8 +64,9 @@ std::string EncodeSocketPacket(const SocketPacket& packet);
 int DeconstructBinary(Json& data, std::vector<std::string>& buffers);
 
 // Replaces every placeholder in `data` by the binary value it names. Returns false when a
-// placeholder names a buffer that does not exist.
-bool ReconstructBinary(Json& data, const std::vector<std::string>& buffers);
+// placeholder names a buffer that does not exist, or when `data` nests deeper than `maxDepth`
+// (it is then left partly rebuilt).
+bool ReconstructBinary(Json& data, const std::vector<std::string>& buffers, int maxDepth = kMaxJsonDepth);
 
 // An event packet of the default or another namespace: ["name", args...].
 SocketPacket MakeEventPacket(std::string_view nsp, std::string_view event, Json args,

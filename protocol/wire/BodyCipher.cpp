@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <vector>
@@ -77,7 +78,7 @@ std::string BodyCipher::Encrypt(std::string_view plaintext) const {
   return encoded;
 }
 
-std::optional<std::string> BodyCipher::Decrypt(std::string_view body) const {
+std::optional<std::string> BodyCipher::Decrypt(std::string_view body, std::array<std::uint8_t, 24>* nonce) const {
   constexpr std::size_t kNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
   constexpr std::size_t kTag = crypto_aead_xchacha20poly1305_ietf_ABYTES;
   std::vector<unsigned char> raw(body.size() / 4 * 3 + 3);
@@ -96,6 +97,8 @@ std::optional<std::string> BodyCipher::Decrypt(std::string_view body) const {
                                                  raw.data(), key_.data()) != 0)
     return std::nullopt;
   plain.resize(plainLength);
+  static_assert(kNonce == 24);
+  if (nonce) std::copy(raw.begin(), raw.begin() + kNonce, nonce->begin());
   return plain;
 }
 

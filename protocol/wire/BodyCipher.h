@@ -36,8 +36,9 @@ class BodyCipher {
   // Enciphers with a fresh random nonce, so two calls give different bodies.
   std::string Encrypt(std::string_view plaintext) const;
 
-  // nullopt when the text is not base64, too short, or fails authentication.
-  std::optional<std::string> Decrypt(std::string_view body) const;
+  // nullopt when the text is not base64, too short, or fails authentication. With `nonce`, the
+  // body's nonce is written there on success (a server remembers it to refuse replays).
+  std::optional<std::string> Decrypt(std::string_view body, std::array<std::uint8_t, 24>* nonce = nullptr) const;
 
  private:
   Key32 key_;

@@ -13,6 +13,8 @@ enum class ErrorCode : int {
   RATE_LIMITED = 9006,
   NOT_AVAILABLE = 9007,       // the command is not served here, or the thing asked for does not exist now
   INTERNAL = 9008,
+  REQUEST_EXPIRED = 9009,     // the body's time is too far from the server's clock (a wrong clock or an old capture)
+  REPLAYED = 9010,            // a body, or a purchase order id, that the server has already received
   SESSION_REBUILD = 9062,     // the client's game state is out of step; it must rebuild its session
   TEASER_ALREADY_PAID = 9101, // reserved for the teaser's already-paid level
   NOT_ENOUGH_COINS = 9102,
@@ -20,8 +22,9 @@ enum class ErrorCode : int {
   NOT_ENOUGH_ENERGY = 9104,
   UNKNOWN_PRODUCT = 9105,
   ALREADY_CLAIMED = 9106,     // a second claim of a single-use reward
-  LIMIT_REACHED = 9107,       // a daily limit is used up
-  NOT_READY = 9108,           // the reward is not available yet (gift box not ready, not today's sign-in)
+  LIMIT_REACHED = 9107,       // a limit is used up (a daily one, or a question's removable choices)
+  NOT_READY = 9108,           // the reward is not available yet (gift box not ready, not today's sign-in, cool-down)
+  ANSWER_TOO_FAST = 9109,     // a quiz choice sooner after the question than the quiz screen allows
 };
 
 }  // namespace pellumo::wire

@@ -20,6 +20,7 @@ struct RequestContext {
   int user_id = 0;         // the token's player (0 for commands without a token)
   std::string device_id;   // the player's registered device
   std::int64_t now = 0;    // server clock, Unix seconds
+  std::int64_t now_ms = 0; // the same clock in milliseconds
   const HttpRequest* http = nullptr;
 };
 

@@ -12,6 +12,10 @@ using Auth = CommandTable::Auth;
 
 namespace {
 
+// Daily counters of what the quiz paid: its coins, and the claims multiplied by the ad.
+constexpr const char* kCoinsCounter = "quiz_coins";
+constexpr const char* kAdClaimsCounter = "quiz_ad_claims";
+
 Failure OutOfStep() {
   return Fail(ErrorCode::SESSION_REBUILD, "Your game is out of date. Please start a new game.");
 }
@@ -30,7 +34,8 @@ void RegisterQuizCommands(CommandTable& table, const Services& s) {
       if (p.energy < cost) return Fail(ErrorCode::NOT_ENOUGH_ENERGY, "Not enough energy.");
       s.Energy().Spend(p, cost, ctx.now);
       QuizRunRow run;
-      const Question* first = QuizRules(s.config.quiz, s.bank).StartRun(run, ctx.user_id, ctx.now, ThreadRng());
+      const Question* first =
+          QuizRules(s.config.quiz, s.bank).StartRun(run, ctx.user_id, ctx.now, ctx.now_ms, ThreadRng());
       if (!first) return Fail(ErrorCode::NOT_AVAILABLE, "No questions are available right now.");
       tx.SaveQuizRun(run);
       tx.SavePlayer(p);
@@ -48,10 +53,15 @@ void RegisterQuizCommands(CommandTable& table, const Services& s) {
       if (run->state != 0) return Fail(ErrorCode::ALREADY_CLAIMED, "This question has already been answered.");
       const Question* question = s.bank.Find(run->question_id);
       if (!question) return OutOfStep();
+      const QuizRules rules(s.config.quiz, s.bank);
+      if (rules.TooSoon(*run, form.choice_value, ctx.now_ms))
+        return Fail(ErrorCode::ANSWER_TOO_FAST, "Please read the question before answering.");
       auto loaded = s.LoadPlayer(tx, ctx.user_id, ctx.now);
       if (!loaded) return loaded.failure();
       PlayerRow& p = loaded.value();
-      const auto verdict = QuizRules(s.config.quiz, s.bank).Judge(*run, *question, form.choice_value);
+      const std::int64_t today = s.Today(ctx.now);
+      const auto verdict = rules.Judge(*run, *question, form.choice_value, tx.GetCounter(ctx.user_id, kCoinsCounter, today),
+                                       tx.GetCounter(ctx.user_id, kAdClaimsCounter, today));
       if (verdict.result_type == 1) {
         ++p.success_number;
         p.best_record = std::max(p.best_record, run->right_count);
@@ -75,13 +85,21 @@ void RegisterQuizCommands(CommandTable& table, const Services& s) {
       if (!loaded) return loaded.failure();
       PlayerRow& p = loaded.value();
       const QuizRules rules(s.config.quiz, s.bank);
+      const std::int64_t today = s.Today(ctx.now);
+      // A multiplied claim uses up one of the day's ad claims, like every other ad reward.
+      const int adClaims = tx.GetCounter(ctx.user_id, kAdClaimsCounter, today);
+      const bool multiplied = rules.Multiplies(*run, form.is_watch_ad == 1, adClaims);
+      if (multiplied) tx.SetCounter(ctx.user_id, kAdClaimsCounter, today, adClaims + 1);
+      const int coinsToday = tx.GetCounter(ctx.user_id, kCoinsCounter, today);
       wire::NewReceiveQuizReward data;
-      data.add_coin = rules.ClaimCoins(*run, form.is_watch_ad == 1);
+      data.add_coin = rules.ClaimCoins(*run, multiplied, coinsToday);
+      if (data.add_coin > 0) tx.SetCounter(ctx.user_id, kCoinsCounter, today, coinsToday + data.add_coin);
       p.coin = SaturatingAdd(p.coin, data.add_coin);
       data.coin = p.coin;
       if (run->result_type == 1) {
         ++p.gift_progress;
-        const Question* next = rules.Next(*run, ThreadRng());
+        // No next question once the game has had its maximum: the game ends here.
+        const Question* next = rules.Next(*run, ctx.now_ms, ThreadRng());
         if (next) {
           data.question = QuestionBank::ToTopic(*next);
           tx.SaveQuizRun(*run);
@@ -100,16 +118,23 @@ void RegisterQuizCommands(CommandTable& table, const Services& s) {
                                   [&s](RequestContext& ctx, const wire::UseLanternForm& form) -> Result<wire::UseLantern> {
     if (auto bad = CheckRange(form.use_type, "use_type", 0, 1)) return *bad;
     return InWrite<wire::UseLantern>(s.store, [&](StoreTx& tx) -> Result<wire::UseLantern> {
-      const auto run = tx.LoadQuizRun(ctx.user_id);
+      auto run = tx.LoadQuizRun(ctx.user_id);
       if (!run || run->state != 0 || run->question_id != form.question_id) return OutOfStep();
       const Question* question = s.bank.Find(run->question_id);
       if (!question) return OutOfStep();
+      const bool remove = form.use_type == 0;
       auto loaded = s.LoadPlayer(tx, ctx.user_id, ctx.now);
       if (!loaded) return loaded.failure();
       PlayerRow& p = loaded.value();
-      const int cost = form.use_type == 0 ? s.config.quiz.remove_cost : s.config.quiz.reveal_cost;
+      const int cost = remove ? s.config.quiz.remove_cost : s.config.quiz.reveal_cost;
       if (p.prop < cost) return Fail(ErrorCode::NOT_ENOUGH_LANTERNS, "Not enough lanterns.");
+      if (remove && !QuizRules::CanRemove(*run, *question))
+        return Fail(ErrorCode::LIMIT_REACHED, "No more wrong choices can be removed from this question.");
       p.prop -= cost;
+      if (remove) {
+        ++run->removed;
+        tx.SaveQuizRun(*run);
+      }
       tx.SavePlayer(p);
       return wire::UseLantern{question->answer + 1, p.prop, form.use_type};
     });

@@ -154,6 +154,14 @@ void RegisterRewardCommands(CommandTable& table, const Services& s) {
       const int used = tx.GetCounter(ctx.user_id, counter, today);
       const int limit = kind->reward->reward_count;
       if (used >= limit) return Fail(ErrorCode::LIMIT_REACHED, "Advertising limit has been reached.");
+      // The hub's free coins wait out a cool-down between two claims (the client counts it down too).
+      const bool banner = wire::RewardTypeSendFromText(form.reward_key) == wire::RewardTypeSend::AD_REWARD;
+      if (banner) {
+        const std::int64_t wait = p.banner_claimed_at + s.config.ads.banner_cooldown_seconds - ctx.now;
+        if (p.banner_claimed_at > 0 && wait > 0 && ctx.now >= p.banner_claimed_at)
+          return Fail(ErrorCode::NOT_READY, "Free coins are not ready yet. Please wait " + std::to_string(wait) + " s.");
+        p.banner_claimed_at = ctx.now;
+      }
       tx.SetCounter(ctx.user_id, counter, today, used + 1);
       const int amount = RandomInt(kind->reward->min_reward, kind->reward->max_reward);
       wire::AdBannerReward data;

@@ -44,8 +44,10 @@ void RegisterShopCommands(CommandTable& table, const Services& s) {
         s.Energy().Add(p, item->product_num, ctx.now);
       }
       data.coin = cost == 0 ? -1 : p.coin;
+      // An order id is taken once: the same order sent again buys nothing (nothing is committed).
+      if (!tx.InsertPurchase(ctx.user_id, item->product_id, cost, form.order_id, ctx.now))
+        return Fail(ErrorCode::REPLAYED, "This order has already been received.");
       tx.SavePlayer(p);
-      tx.InsertPurchase(ctx.user_id, item->product_id, cost, ctx.now);
       return data;
     });
   });

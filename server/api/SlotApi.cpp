@@ -31,13 +31,15 @@ void RegisterSlotCommands(CommandTable& table, const Services& s) {
       if (!loaded) return loaded.failure();
       PlayerRow& p = loaded.value();
       const std::int64_t today = s.Today(ctx.now);
+      const int status = GiftStatus(p, s.config.ad_config.giftConfig)[static_cast<std::size_t>(form.box_index)];
       if (form.type == 2) {
-        const int status = GiftStatus(p, s.config.ad_config.giftConfig)[static_cast<std::size_t>(form.box_index)];
         if (status == 2) return Fail(ErrorCode::ALREADY_CLAIMED, "This gift box has already been opened today.");
         if (status != 1) return Fail(ErrorCode::NOT_READY, "This gift box is not ready yet.");
         p.gift_opened |= 1 << form.box_index;
         tx.SavePlayer(p);
       } else {
+        // An ad spin plays the table of a box the player has reached today (READY or OPEN).
+        if (status == 0) return Fail(ErrorCode::NOT_READY, "This gift box is not ready yet.");
         const int used = tx.GetCounter(ctx.user_id, kAdSpinCounter, today);
         if (used >= s.config.slot.max_ad_count) return Fail(ErrorCode::LIMIT_REACHED, "No more spins today.");
         tx.SetCounter(ctx.user_id, kAdSpinCounter, today, used + 1);

@@ -52,7 +52,7 @@ std::string BattleMetrics::Render(std::size_t connections, std::size_t rooms, st
   out += "# HELP pellumo_battle_robot_wins_total Battles against a robot that the robot won.\n";
   out += "# TYPE pellumo_battle_robot_wins_total counter\n";
   out += "pellumo_battle_robot_wins_total " + std::to_string(robotWins_) + "\n";
-  out += "# HELP pellumo_battle_limit_closes_total Sockets disconnected for sending events too fast.\n";
+  out += "# HELP pellumo_battle_limit_closes_total Connections closed for sending events too fast.\n";
   out += "# TYPE pellumo_battle_limit_closes_total counter\n";
   out += "pellumo_battle_limit_closes_total " + std::to_string(limitCloses_.load()) + "\n";
   out += "# HELP pellumo_battle_answer_result_seconds Time from an answer arriving to its result being sent.\n";

@@ -5,7 +5,7 @@
 //   pellumo_battles_total{opponent,outcome}  finished battles; opponent "human" or "robot",
 //                                       outcome "decided", "draw" or "abandoned"
 //   pellumo_battle_robot_wins_total     battles against a robot that the robot won
-//   pellumo_battle_limit_closes_total   sockets disconnected for sending events too fast
+//   pellumo_battle_limit_closes_total   connections closed for sending events too fast
 //   pellumo_battle_answer_result_seconds  from an "answerQuestion" arriving to its "answerResult"
 //                                       being queued to the seats (histogram)
 #pragma once

@@ -62,8 +62,6 @@ struct RoomBox final : BattleRoom::Host, std::enable_shared_from_this<RoomBox> {
 
 // Per socket, touched only by that socket's own callbacks (they never overlap).
 struct SocketState {
-  double tokens = 0;
-  Clock::time_point refilled;
   std::string secret;              // the session bound to this socket, "" when none
   std::weak_ptr<RoomBox> room;     // its room once known
   int seat = -1;
@@ -90,6 +88,7 @@ class BattleServer::Impl {
     o.pingTimeout = std::chrono::milliseconds(b.ping_timeout_ms);
     o.connectTimeout = std::chrono::seconds(10);
     o.maxPayload = static_cast<std::size_t>(b.max_payload_bytes);
+    o.maxEventsPerSecond = b.max_events_per_second;
     o.recovery.enabled = b.recovery_seconds > 0;
     o.recovery.maxDisconnectionDuration = std::chrono::seconds(b.recovery_seconds);
     // A whole battle of the default length (its questions, results and the rest) fits.
@@ -157,18 +156,9 @@ class BattleServer::Impl {
 
   void OnConnection(const std::shared_ptr<ServerSocket>& s) {
     auto state = std::make_shared<SocketState>();
-    state->tokens = b_.event_burst;
-    state->refilled = Clock::now();
     ServerSocket* raw = s.get();  // handlers live in the socket; a shared pointer would keep it alive
     const auto on = [&](const char* name, BattleEvent::Kind kind) {
-      s->On(name, [this, raw, state, kind](const Json& args, const ServerSocket::Ack&) {
-        if (!Allow(*state)) {
-          metrics_.LimitClose();
-          raw->Disconnect(true);
-          return;
-        }
-        Handle(kind, *raw, *state, args);
-      });
+      s->On(name, [this, raw, state, kind](const Json& args, const ServerSocket::Ack&) { Handle(kind, *raw, *state, args); });
     };
     on(wire::kEventMatching, BattleEvent::Kind::MATCHING);
     on(wire::kEventReady, BattleEvent::Kind::READY);
@@ -176,16 +166,6 @@ class BattleServer::Impl {
     on(wire::kEventAbandon, BattleEvent::Kind::ABANDON);
     s->OnDisconnect([this, raw](const std::string& reason) { Detach(*raw, reason); });
     if (s->Recovered()) Reattach(*raw, *state);
-  }
-
-  bool Allow(SocketState& st) const {
-    const auto now = Clock::now();
-    const double elapsed = std::chrono::duration<double>(now - st.refilled).count();
-    st.refilled = now;
-    st.tokens = std::min(b_.event_burst, st.tokens + elapsed * b_.max_events_per_second);
-    if (st.tokens < 1) return false;
-    st.tokens -= 1;
-    return true;
   }
 
   void Refuse(ServerSocket& s, const BattleRefusal& why, bool disconnect = false) {
@@ -324,6 +304,7 @@ class BattleServer::Impl {
   }
 
   void Detach(ServerSocket& s, const std::string& reason) {
+    if (reason == "event rate exceeded") metrics_.LimitClose();
     const bool recoverable = b_.recovery_seconds > 0 && Recoverable(reason);
     std::string unseat;
     {

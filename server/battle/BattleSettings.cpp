@@ -9,7 +9,7 @@ std::string ValidateBattleSettings(const BattleSettings& b, const wire::AdBanner
   if (b.ping_interval_ms < 100 || b.ping_timeout_ms < 100) return "battle: ping_interval_ms and ping_timeout_ms >= 100";
   if (b.recovery_seconds < 0) return "battle.recovery_seconds must be >= 0";
   if (b.max_payload_bytes < 256) return "battle.max_payload_bytes must be at least 256";
-  if (b.max_events_per_second <= 0 || b.event_burst < 1) return "battle: max_events_per_second > 0, event_burst >= 1";
+  if (b.max_events_per_second <= 0) return "battle.max_events_per_second must be > 0";
   if (b.session_ttl_seconds < 1) return "battle.session_ttl_seconds must be >= 1";
   for (const int ms : {b.match_wait_ms, b.intro_ms, b.answer_grace_ms, b.first_ready_wait_ms, b.ready_wait_ms,
                        b.room_linger_ms})

@@ -28,8 +28,7 @@ struct BattleSettings {
   int ping_timeout_ms = 20000;
   int recovery_seconds = 30;      // a dropped socket may come back with its missed events this long
   int max_payload_bytes = 4096;   // a larger WebSocket message closes the connection
-  double max_events_per_second = 10;  // per socket, refilled each second up to the burst
-  double event_burst = 20;            // a socket past its bucket is disconnected
+  double max_events_per_second = 10;  // per connection, with bursts of as many; one more closes it
 
   // Sessions and matching.
   int session_ttl_seconds = 300;  // an unused session_id expires (and its fee is refunded)
@@ -67,7 +66,7 @@ struct BattleSettings {
   bool operator==(const BattleSettings&) const = default;
 };
 PELLUMO_WIRE_RECORD(BattleSettings, threads, ping_interval_ms, ping_timeout_ms, recovery_seconds, max_payload_bytes,
-                    max_events_per_second, event_burst, session_ttl_seconds, match_wait_ms, intro_ms, second_ms,
+                    max_events_per_second, session_ttl_seconds, match_wait_ms, intro_ms, second_ms,
                     answer_grace_ms, first_ready_wait_ms, ready_wait_ms, room_linger_ms, difficulty_weight,
                     lantern_aid_cost, free_win_coin, free_draw_coin, free_lose_coin, gold_win_percent,
                     gold_draw_percent, gold_lose_percent, top_dan, robot_level_by_dan, robots);

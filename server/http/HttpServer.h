@@ -1,5 +1,14 @@
 // The HTTP/1.1 transport of the game server: one io_context over a small thread pool, keep-alive
-// connections, a body size limit, and a graceful stop that lets in-flight requests finish.
+// connections, plain or TLS (HTTPS), a body size limit, and a graceful stop that lets in-flight
+// requests finish.
+//
+// Bounds on what a client can hold: a request's headers must arrive within header_timeout of its
+// first byte (of the connection, for the first request), an idle keep-alive connection closes
+// after idle_timeout; open connections are capped in all and per peer address. At the overall
+// cap a new connection takes the place of the connection that has been idle longest (one that is
+// not handling a request), so a flood of idle or slow connections cannot lock out a health check.
+// When the process runs out of file descriptors the accept loop waits a moment and frees the
+// longest idle connection instead of spinning.
 //
 // The handler runs on a pool thread and may block (database work); several run at once, one per
 // busy connection, up to the number of threads.
@@ -15,21 +24,32 @@ class SocketIoServer;
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pellumo::server {
 
 class HttpServer {
  public:
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
+  // A connection or request refused by the transport: "address_cap", "connection_cap",
+  // "connection_evicted", "descriptors", "bad_transfer_encoding", "header_timeout".
+  using RefusalHook = std::function<void(std::string_view reason)>;
 
   struct Options {
     std::string address = "127.0.0.1";
     unsigned short port = 0;  // 0 = any free port
     int threads = 4;
     std::size_t max_body_bytes = 64 * 1024;
-    int idle_timeout_seconds = 60;  // a keep-alive connection with no request for this long is closed
+    int header_timeout_seconds = 10;
+    int idle_timeout_seconds = 60;
+    int max_connections = 1000;            // kept below the process's descriptor limit as well
+    int max_connections_per_address = 0;   // 0 = no cap per address
+    // Both set: serve HTTPS with this PEM certificate chain and private key.
+    std::string tls_cert_file;
+    std::string tls_key_file;
+    RefusalHook on_refused;
     // When set, requests whose target it handles (its Socket.IO path) are handed over to it with
-    // their connection.
+    // their connection. Plain connections only: on TLS those requests get 404 for now.
     engine::net::SocketIoServer* socketio = nullptr;
   };
 
@@ -38,11 +58,17 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds and starts the threads. Returns false with `error` set when the address cannot be bound.
+  // Binds and starts the threads. Returns false with `error` set when the address cannot be
+  // bound or the certificate and key cannot be loaded.
   bool Start(std::string& error);
 
   // The bound port (valid after Start).
   unsigned short port() const;
+  bool tls() const;
+  // The connection cap in force (max_connections, lowered to fit the descriptor limit).
+  int connection_cap() const;
+  // Open connections now.
+  int connections() const;
 
   // Stops accepting, closes idle connections, waits (at most `grace_seconds`) for requests being
   // handled to be answered, then joins the threads. Safe to call twice.

@@ -34,6 +34,16 @@ bool LoopbackClient::Connect(std::string& error) {
     Close();
     return false;
   }
+  if (!source_.empty()) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, source_.c_str(), &local.sin_addr) != 1 ||
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      error = "cannot connect from " + source_;
+      Close();
+      return false;
+    }
+  }
   if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     error = std::string("connect: ") + std::strerror(errno);
     Close();

@@ -30,10 +30,14 @@ class LoopbackClient {
 
   void Close();
 
+  // Connects from this local address (another 127.x.y.z, to look like another client); "" = any.
+  void set_source(std::string address) { source_ = std::move(address); }
+
  private:
   bool Connect(std::string& error);
   std::string host_;
   unsigned short port_;
+  std::string source_;
   int fd_ = -1;
   std::string pending_;  // bytes read past the previous answer
 };

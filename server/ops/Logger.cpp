@@ -50,6 +50,10 @@ std::optional<LogLevel> Logger::ParseLevel(std::string_view text) {
 }
 
 void Logger::Log(LogLevel level, std::string_view msg, std::initializer_list<Field> fields) {
+  Log(level, msg, std::vector<Field>(fields));
+}
+
+void Logger::Log(LogLevel level, std::string_view msg, const std::vector<Field>& fields) {
   if (!Enabled(level)) return;
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())

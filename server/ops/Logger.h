@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace pellumo::server {
 
@@ -24,6 +25,8 @@ class Logger {
 
   // ts=<unix seconds with ms> level=<level> msg=<msg> <fields…>
   void Log(LogLevel level, std::string_view msg, std::initializer_list<Field> fields = {});
+  // The same with fields known only at run time.
+  void Log(LogLevel level, std::string_view msg, const std::vector<Field>& fields);
 
   void Info(std::string_view msg, std::initializer_list<Field> fields = {}) { Log(LogLevel::INFO, msg, fields); }
   void Warn(std::string_view msg, std::initializer_list<Field> fields = {}) { Log(LogLevel::WARN, msg, fields); }

@@ -29,6 +29,19 @@ std::uint64_t Metrics::Count(const std::string& command, int code) const {
   return it == counts_.end() ? 0 : it->second;
 }
 
+void Metrics::Refused(std::string_view reason, std::uint64_t count) {
+  std::lock_guard lock(mutex_);
+  auto it = refused_.find(reason);
+  if (it == refused_.end()) it = refused_.emplace(std::string(reason), 0).first;
+  it->second += count;
+}
+
+std::uint64_t Metrics::RefusedCount(std::string_view reason) const {
+  std::lock_guard lock(mutex_);
+  const auto it = refused_.find(reason);
+  return it == refused_.end() ? 0 : it->second;
+}
+
 std::string Metrics::Render() const {
   std::lock_guard lock(mutex_);
   std::string out;
@@ -48,6 +61,10 @@ std::string Metrics::Render() const {
     out += "pellumo_request_duration_seconds_count{command=\"" + command + "\"} " +
            std::to_string(histogram.count) + "\n";
   }
+  out += "# HELP pellumo_refused_total Requests and connections refused before a command ran, by reason.\n";
+  out += "# TYPE pellumo_refused_total counter\n";
+  for (const auto& [reason, count] : refused_)
+    out += "pellumo_refused_total{reason=\"" + reason + "\"} " + std::to_string(count) + "\n";
   return out;
 }
 

@@ -1,4 +1,5 @@
-// Request counters and latency histograms per command, written in the Prometheus text format.
+// Request counters and latency histograms per command, and counters of refused requests, written
+// in the Prometheus text format.
 #pragma once
 
 #include <array>
@@ -6,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace pellumo::server {
@@ -26,6 +28,11 @@ class Metrics {
   // The count for one command and code (for tests and the log).
   std::uint64_t Count(const std::string& command, int code) const;
 
+  // One refused request or connection (rate limited, unauthorized, over a connection cap, …):
+  // pellumo_refused_total{reason}. Reasons are a small fixed set of words.
+  void Refused(std::string_view reason, std::uint64_t count = 1);
+  std::uint64_t RefusedCount(std::string_view reason) const;
+
  private:
   struct Histogram {
     std::array<std::uint64_t, kBuckets.size()> buckets{};
@@ -35,6 +42,7 @@ class Metrics {
   mutable std::mutex mutex_;
   std::map<std::pair<std::string, int>, std::uint64_t> counts_;
   std::map<std::string, Histogram> latency_;
+  std::map<std::string, std::uint64_t, std::less<>> refused_;
 };
 
 }  // namespace pellumo::server

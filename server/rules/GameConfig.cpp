@@ -79,11 +79,41 @@ std::string CheckWeights(const std::vector<SlotWeight>& weights, const char* nam
   return "";
 }
 
+// The first key of `given` that `known` (the same document read into the settings and written
+// back, so it holds every key a setting has) does not have, as a path; "" when there is none.
+std::string UnknownKey(const wire::Json& given, const wire::Json& known, const std::string& path) {
+  if (given.is_object() && known.is_object()) {
+    for (const auto& item : given.items()) {
+      const std::string here = path.empty() ? item.key() : path + "." + item.key();
+      const auto it = known.find(item.key());
+      if (it == known.end()) return here;
+      if (auto inner = UnknownKey(item.value(), *it, here); !inner.empty()) return inner;
+    }
+  } else if (given.is_array() && known.is_array()) {
+    for (std::size_t i = 0; i < given.size() && i < known.size(); ++i)
+      if (auto inner = UnknownKey(given[i], known[i], path + "[" + std::to_string(i) + "]"); !inner.empty())
+        return inner;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string ValidateGameConfig(const GameConfig& c) {
-  if (c.server.threads < 1 || c.server.threads > 256) return "server.threads must be 1 to 256";
-  if (c.server.max_body_bytes < 1024) return "server.max_body_bytes must be at least 1024";
+  const ServerSettings& s = c.server;
+  if (s.threads < 1 || s.threads > 256) return "server.threads must be 1 to 256";
+  if (s.max_body_bytes < 1024) return "server.max_body_bytes must be at least 1024";
+  if (s.rate_limit_per_second < 0 || s.rate_limit_burst < 1 || s.rate_limit_buckets < 1)
+    return "server.rate_limit_*: per_second >= 0, burst and buckets >= 1";
+  if (s.register_per_minute < 0 || s.register_burst < 1) return "server.register_*: per_minute >= 0, burst >= 1";
+  if (s.client_address != "peer" && s.client_address != "x-forwarded-for")
+    return "server.client_address must be peer or x-forwarded-for";
+  if (s.max_connections < 1 || s.max_connections_per_address < 0)
+    return "server.max_connections must be >= 1, max_connections_per_address >= 0";
+  if (s.header_timeout_seconds < 1 || s.idle_timeout_seconds < 1)
+    return "server.header_timeout_seconds and idle_timeout_seconds must be >= 1";
+  if (s.request_window_seconds < 0 || s.replay_max_nonces < 1)
+    return "server.request_window_seconds must be >= 0, replay_max_nonces >= 1";
   if (c.server.sqlite_synchronous != "NORMAL" && c.server.sqlite_synchronous != "FULL")
     return "server.sqlite_synchronous must be NORMAL or FULL";
   if (c.day_offset_minutes < -14 * 60 || c.day_offset_minutes > 14 * 60) return "day_offset_minutes out of range";
@@ -113,6 +143,10 @@ std::string ValidateGameConfig(const GameConfig& c) {
     if (coins < 0) return "quiz coins must be >= 0";
   if (c.quiz.ad_multiple < 1 || c.quiz.remove_cost < 0 || c.quiz.reveal_cost < 0 || c.quiz.rights_per_step < 1)
     return "quiz: ad_multiple and rights_per_step must be >= 1, costs >= 0";
+  if (c.quiz.min_answer_ms < 0 || c.quiz.max_questions_per_game < 1 || c.quiz.daily_coin_limit < 0 ||
+      c.quiz.daily_ad_claims < 0)
+    return "quiz: min_answer_ms, daily_coin_limit and daily_ad_claims must be >= 0, max_questions_per_game >= 1";
+  if (c.ads.banner_cooldown_seconds < 0) return "ads.banner_cooldown_seconds must be >= 0";
   if (auto error = CheckWeights(c.slot.free_weights, "free_weights"); !error.empty()) return error;
   if (auto error = CheckWeights(c.slot.ad_weights, "ad_weights"); !error.empty()) return error;
   if (c.slot.max_ad_count < 0 || c.slot.double_multiple < 1 || c.slot.lantern_prize < 1 || c.slot.energy_prize < 1)
@@ -146,6 +180,10 @@ ConfigLoad ParseGameConfig(const std::string& text) {
     wire::detail::ReadValue(j, result.config, "");
   } catch (const wire::WireError& e) {
     result.error = e.what();
+    return result;
+  }
+  if (const std::string unknown = UnknownKey(j, wire::ToJson(result.config), ""); !unknown.empty()) {
+    result.error = "unknown setting " + unknown;
     return result;
   }
   result.error = ValidateGameConfig(result.config);

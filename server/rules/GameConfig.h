@@ -16,14 +16,28 @@ namespace pellumo::server {
 struct ServerSettings {
   int threads = 4;                  // HTTP worker threads
   int max_body_bytes = 64 * 1024;   // larger request bodies are refused (413)
-  double rate_limit_per_second = 20;  // per token (per address before registration); 0 = off
+  double rate_limit_per_second = 20;  // per verified player, else per client address; 0 = off
   double rate_limit_burst = 60;
+  int rate_limit_buckets = 100000;  // buckets kept; the least recently used goes first
+  double register_per_minute = 10;  // REGISTER's own limit per client address; 0 = off
+  double register_burst = 20;
+  // Where a request's client address comes from: "peer" (the TCP peer) or "x-forwarded-for"
+  // (the last address of that header, for a server behind a proxy that appends it).
+  std::string client_address = "peer";
+  int max_connections = 1000;              // open connections (also kept below the descriptor limit)
+  int max_connections_per_address = 100;   // per peer address; 0 = no cap (not applied behind a proxy)
+  int header_timeout_seconds = 10;  // from a request's first byte to the end of its headers
+  int idle_timeout_seconds = 60;    // a keep-alive connection with no request for this long is closed
+  int request_window_seconds = 300; // a body's time may differ this much from the server's; 0 = unchecked
+  int replay_max_nonces = 200000;   // bodies remembered within the window to refuse replays
   std::string sqlite_synchronous = "NORMAL";  // NORMAL or FULL (FULL also survives power loss)
-  std::string public_url;           // base URL players reach; "" = http://<address>:<port>
+  std::string public_url;           // base URL players reach; "" = http(s)://<address>:<port>
   bool operator==(const ServerSettings&) const = default;
 };
 PELLUMO_WIRE_RECORD(ServerSettings, threads, max_body_bytes, rate_limit_per_second, rate_limit_burst,
-                    sqlite_synchronous, public_url);
+                    rate_limit_buckets, register_per_minute, register_burst, client_address, max_connections,
+                    max_connections_per_address, header_timeout_seconds, idle_timeout_seconds,
+                    request_window_seconds, replay_max_nonces, sqlite_synchronous, public_url);
 
 // Keys may be given here; the environment variables override them. Never logged.
 struct KeySettings {
@@ -75,9 +89,16 @@ struct QuizSettings {
   int remove_cost = 1;     // lanterns to remove a wrong choice
   int reveal_cost = 3;     // lanterns to reveal the right choice
   int rights_per_step = 3; // right answers per step up in difficulty within a game
+  // The quiz screen takes 3 s from a question's arrival to the earliest verdict it sends (its
+  // intro, 2 s, then the pick shown for 1 s); a choice sooner than this is refused.
+  int min_answer_ms = 2800;
+  int max_questions_per_game = 50;  // a game ends after this many questions
+  int daily_coin_limit = 5000;      // quiz coins a player can earn per day
+  int daily_ad_claims = 30;         // claims multiplied by the ad per day; later ones pay plain
   bool operator==(const QuizSettings&) const = default;
 };
-PELLUMO_WIRE_RECORD(QuizSettings, right_coins, wrong_coins, ad_multiple, remove_cost, reveal_cost, rights_per_step);
+PELLUMO_WIRE_RECORD(QuizSettings, right_coins, wrong_coins, ad_multiple, remove_cost, reveal_cost, rights_per_step,
+                    min_answer_ms, max_questions_per_game, daily_coin_limit, daily_ad_claims);
 
 // Weight of each outcome of a spin: symbol 1 and 2 pay the reel's two coin amounts, 3 lanterns,
 // 4 energy, 0 no prize.
@@ -136,10 +157,19 @@ struct OfferWallSettings {
 };
 PELLUMO_WIRE_RECORD(OfferWallSettings, max_amount);
 
+// Rules of the ad rewards besides their daily counts (ad_config.<key>.reward_count).
+struct AdRuleSettings {
+  int banner_cooldown_seconds = 300;  // between two "ad_reward" claims (the hub's free coins)
+  bool operator==(const AdRuleSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(AdRuleSettings, banner_cooldown_seconds);
+
 struct GameConfig {
   ServerSettings server;
   KeySettings keys;
-  int day_offset_minutes = 0;  // the server's day starts at 00:00 UTC plus this offset
+  // The players' time zone, in minutes east of UTC: a day starts at midnight there (480, UTC+8,
+  // starts each day at 16:00 UTC).
+  int day_offset_minutes = 0;
   PlayerSettings player;
   EnergySettings energy;
   wire::Rate rate{10000, "$"};
@@ -149,6 +179,7 @@ struct GameConfig {
   int max_topic_count = 0;
   CommonSettings common;
   wire::AdBannerConfig ad_config = DefaultAdBannerConfig();
+  AdRuleSettings ads;
   QuizSettings quiz;
   SlotSettings slot;
   SignSettings sign;
@@ -163,8 +194,8 @@ struct GameConfig {
   static std::vector<wire::ShopItemData> DefaultShop();
 };
 PELLUMO_WIRE_RECORD(GameConfig, server, keys, day_offset_minutes, player, energy, rate, open_withdraw,
-                    dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, quiz, slot, sign, shop,
-                    rank, mail, offerwall, battle);
+                    dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, ads, quiz, slot, sign,
+                    shop, rank, mail, offerwall, battle);
 
 struct ConfigLoad {
   bool ok = false;
@@ -172,7 +203,8 @@ struct ConfigLoad {
   std::string error;
 };
 
-// Parses `text` over the defaults and checks it (list sizes, positive weights, …).
+// Parses `text` over the defaults and checks it (list sizes, positive weights, …). A key that no
+// setting has is refused with its path, so a misspelt setting does not go unnoticed.
 ConfigLoad ParseGameConfig(const std::string& text);
 
 // Reads and parses a file; an empty path gives the defaults.

@@ -6,7 +6,7 @@
 
 namespace pellumo::server {
 
-inline constexpr std::array<const char*, 2> kSqliteMigrations{
+inline constexpr std::array<const char*, 3> kSqliteMigrations{
     // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
     // sign-in claims, purchases.
     R"sql(
@@ -102,7 +102,17 @@ CREATE TABLE purchases (
   created_at INTEGER NOT NULL
 );
 )sql",
-    // 2: battle sessions, statistics and results; tier 1 with 1 star is the lowest rank.
+    // 2: the free-coins cool-down, a quiz question's delivery time, removed choices and count in
+    // the game, and purchase order ids (each used once).
+    R"sql(
+ALTER TABLE users ADD COLUMN banner_claimed_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE quiz_runs ADD COLUMN asked_at_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE quiz_runs ADD COLUMN removed INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE quiz_runs ADD COLUMN question_count INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE purchases ADD COLUMN order_id TEXT NOT NULL DEFAULT '';
+CREATE UNIQUE INDEX purchases_order ON purchases (order_id) WHERE order_id != '';
+)sql",
+    // 3: battle sessions, statistics and results; tier 1 with 1 star is the lowest rank.
     R"sql(
 CREATE TABLE battle_sessions (
   id_hash BLOB PRIMARY KEY,

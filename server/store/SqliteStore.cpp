@@ -2,9 +2,14 @@
 
 #include "server/store/SqliteMigrations.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <unordered_map>
 
 namespace pellumo::server {
@@ -12,7 +17,8 @@ namespace pellumo::server {
 // One open database connection with its prepared statements.
 class SqliteConnection {
  public:
-  SqliteConnection(const std::string& path, const SqliteStore::Options& options) {
+  SqliteConnection(const std::string& path, const SqliteStore::Options& options, std::atomic<bool>& failing)
+      : failing_(failing) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
       const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -32,12 +38,30 @@ class SqliteConnection {
 
   void Exec(const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
       const std::string message = error ? error : sqlite3_errmsg(db_);
       sqlite3_free(error);
+      NoteFailure(rc);
       throw StoreError(std::string("sqlite: ") + message);
     }
   }
+
+  // Failures that mean the storage itself cannot take writes (as opposed to a busy database).
+  void NoteFailure(int rc) {
+    switch (rc & 0xff) {
+      case SQLITE_FULL:
+      case SQLITE_IOERR:
+      case SQLITE_READONLY:
+      case SQLITE_CANTOPEN:
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
+        failing_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  void NoteWriteCommitted() { failing_ = false; }
 
   sqlite3_stmt* Prepare(const char* sql) {
     auto it = statements_.find(sql);
@@ -57,6 +81,7 @@ class SqliteConnection {
 
  private:
   sqlite3* db_ = nullptr;
+  std::atomic<bool>& failing_;
   // Keyed by the address of the SQL literal: every statement is a string constant of this file.
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
@@ -66,7 +91,8 @@ namespace {
 // A statement being run: bind by position from 1, step, read columns by position from 0.
 class Query {
  public:
-  Query(SqliteConnection& connection, const char* sql) : db_(connection.db()), stmt_(connection.Prepare(sql)) {}
+  Query(SqliteConnection& connection, const char* sql)
+      : connection_(connection), db_(connection.db()), stmt_(connection.Prepare(sql)) {}
   ~Query() { sqlite3_reset(stmt_); }
 
   Query& Bind(int index, std::int64_t value) {
@@ -88,6 +114,7 @@ class Query {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
+    connection_.NoteFailure(rc);
     throw StoreError(std::string("sqlite step: ") + sqlite3_errmsg(db_));
   }
   // Runs a statement that returns no rows; returns the number of rows changed.
@@ -107,6 +134,7 @@ class Query {
   void Check(int rc) {
     if (rc != SQLITE_OK) throw StoreError(std::string("sqlite bind: ") + sqlite3_errmsg(db_));
   }
+  SqliteConnection& connection_;
   sqlite3* db_;
   sqlite3_stmt* stmt_;
 };
@@ -114,7 +142,7 @@ class Query {
 constexpr const char* kPlayerColumns =
     "id, device_id, created_at, user_name, avatar, facebook_id, facebook_email, apple_user_id, apple_user_email, "
     "referrer, coin, prop, energy, energy_ts, success_number, failed_number, best_record, dan, star, teaser_level, "
-    "gift_day, gift_progress, gift_opened, sign_date, sign_day";
+    "gift_day, gift_progress, gift_opened, sign_date, sign_day, banner_claimed_at";
 
 PlayerRow ReadPlayer(const Query& q) {
   PlayerRow p;
@@ -143,14 +171,28 @@ PlayerRow ReadPlayer(const Query& q) {
   p.gift_opened = q.Int(22);
   p.sign_date = q.Int64(23);
   p.sign_day = q.Int(24);
+  p.banner_claimed_at = q.Int64(25);
   return p;
+}
+
+// The database holds device ids and names: owner-only. SQLite gives the -wal and -shm files it
+// creates the database file's mode, so the file is made (or narrowed to) 0600 before it is
+// opened; companions left by an earlier run are narrowed too.
+void KeepPrivate(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw StoreError("cannot open " + path + ": " + std::strerror(errno));
+  // A file system without modes (some mounted volumes) refuses; the database still works there.
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) ::chmod((path + suffix).c_str(), 0600);
 }
 
 }  // namespace
 
 class SqliteTx : public StoreTx {
  public:
-  SqliteTx(SqliteStore& store, SqliteConnection* connection, bool write) : store_(store), c_(connection) {
+  SqliteTx(SqliteStore& store, SqliteConnection* connection, bool write)
+      : store_(store), c_(connection), write_(write) {
     // Writers of this process queue on a mutex rather than on SQLite's busy handler, which
     // sleeps in steps of up to 100 ms; the busy timeout still covers other processes.
     if (write) writeLock_ = std::unique_lock(store_.writeMutex_);
@@ -176,6 +218,7 @@ class SqliteTx : public StoreTx {
     assert(!done_ && "Commit called twice");
     c_->Exec("COMMIT");
     done_ = true;
+    if (write_) c_->NoteWriteCommitted();
   }
 
   std::optional<int> FindUserByDevice(std::string_view device_id) override {
@@ -221,13 +264,13 @@ class SqliteTx : public StoreTx {
             "UPDATE users SET user_name = ?, avatar = ?, facebook_id = ?, facebook_email = ?, apple_user_id = ?, "
             "apple_user_email = ?, referrer = ?, coin = ?, prop = ?, energy = ?, energy_ts = ?, success_number = ?, "
             "failed_number = ?, best_record = ?, dan = ?, star = ?, teaser_level = ?, gift_day = ?, "
-            "gift_progress = ?, gift_opened = ?, sign_date = ?, sign_day = ? WHERE id = ?");
+            "gift_progress = ?, gift_opened = ?, sign_date = ?, sign_day = ?, banner_claimed_at = ? WHERE id = ?");
     q.Bind(1, p.user_name).Bind(2, p.avatar).Bind(3, p.facebook_id).Bind(4, p.facebook_email);
     q.Bind(5, p.apple_user_id).Bind(6, p.apple_user_email).Bind(7, p.referrer).Bind(8, p.coin).Bind(9, p.prop);
     q.Bind(10, p.energy).Bind(11, p.energy_ts).Bind(12, p.success_number).Bind(13, p.failed_number);
     q.Bind(14, p.best_record).Bind(15, p.dan).Bind(16, p.star).Bind(17, p.teaser_level).Bind(18, p.gift_day);
     q.Bind(19, p.gift_progress).Bind(20, p.gift_opened).Bind(21, p.sign_date).Bind(22, p.sign_day);
-    q.Bind(23, p.user_id);
+    q.Bind(23, p.banner_claimed_at).Bind(24, p.user_id);
     if (q.Run() != 1) throw StoreError("SavePlayer: no user " + std::to_string(p.user_id));
   }
 
@@ -247,8 +290,8 @@ class SqliteTx : public StoreTx {
 
   std::optional<QuizRunRow> LoadQuizRun(int user_id) override {
     Query q(*c_,
-            "SELECT question_id, state, result_type, question_coin, ad_multiple, right_count, asked, started_at "
-            "FROM quiz_runs WHERE user_id = ?");
+            "SELECT question_id, state, result_type, question_coin, ad_multiple, right_count, asked, started_at, "
+            "asked_at_ms, removed, question_count FROM quiz_runs WHERE user_id = ?");
     q.Bind(1, user_id);
     if (!q.Step()) return std::nullopt;
     QuizRunRow r;
@@ -261,15 +304,20 @@ class SqliteTx : public StoreTx {
     r.right_count = q.Int(5);
     r.asked = q.Text(6);
     r.started_at = q.Int64(7);
+    r.asked_at_ms = q.Int64(8);
+    r.removed = q.Int(9);
+    r.question_count = q.Int(10);
     return r;
   }
 
   void SaveQuizRun(const QuizRunRow& r) override {
     Query q(*c_,
             "INSERT OR REPLACE INTO quiz_runs (user_id, question_id, state, result_type, question_coin, ad_multiple, "
-            "right_count, asked, started_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "right_count, asked, started_at, asked_at_ms, removed, question_count) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.Bind(1, r.user_id).Bind(2, r.question_id).Bind(3, r.state).Bind(4, r.result_type).Bind(5, r.question_coin);
     q.Bind(6, r.ad_multiple).Bind(7, r.right_count).Bind(8, r.asked).Bind(9, r.started_at);
+    q.Bind(10, r.asked_at_ms).Bind(11, r.removed).Bind(12, r.question_count);
     q.Run();
   }
 
@@ -402,10 +450,17 @@ class SqliteTx : public StoreTx {
     return q.Int(0);
   }
 
-  void InsertPurchase(int user_id, std::string_view product_id, int cost, std::int64_t now) override {
-    Query q(*c_, "INSERT INTO purchases (user_id, product_id, cost, created_at) VALUES (?, ?, ?, ?)");
-    q.Bind(1, user_id).Bind(2, product_id).Bind(3, cost).Bind(4, now);
+  bool InsertPurchase(int user_id, std::string_view product_id, int cost, std::string_view order_id,
+                      std::int64_t now) override {
+    if (!order_id.empty()) {
+      Query used(*c_, "SELECT 1 FROM purchases WHERE order_id = ?");
+      used.Bind(1, order_id);
+      if (used.Step()) return false;
+    }
+    Query q(*c_, "INSERT INTO purchases (user_id, product_id, cost, order_id, created_at) VALUES (?, ?, ?, ?, ?)");
+    q.Bind(1, user_id).Bind(2, product_id).Bind(3, cost).Bind(4, order_id).Bind(5, now);
     q.Run();
+    return true;
   }
 
 
@@ -493,14 +548,16 @@ class SqliteTx : public StoreTx {
   SqliteStore& store_;
   SqliteConnection* c_;
   std::unique_lock<std::mutex> writeLock_;
+  bool write_ = false;
   bool done_ = false;
 };
 
 SqliteStore::SqliteStore(Options options) : options_(std::move(options)) {
   if (options_.path.empty() || options_.path == ":memory:") throw StoreError("SqliteStore needs a database file");
+  KeepPrivate(options_.path);
   const int count = std::max(1, options_.connections);
   for (int i = 0; i < count; ++i) {
-    all_.push_back(std::make_unique<SqliteConnection>(options_.path, options_));
+    all_.push_back(std::make_unique<SqliteConnection>(options_.path, options_, writesFailing_));
     free_.push_back(all_.back().get());
   }
   // Migrate on the first connection, under the write lock, so two processes starting at once

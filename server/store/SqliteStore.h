@@ -1,9 +1,11 @@
-// The SQLite backend: one database file in WAL mode, a small pool of connections (one per
-// concurrent transaction), schema migrations by PRAGMA user_version.
+// The SQLite backend: one database file in WAL mode (it and its -wal and -shm files readable by
+// the owner only), a small pool of connections (one per concurrent transaction), schema
+// migrations by PRAGMA user_version.
 #pragma once
 
 #include "server/store/Store.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -29,6 +31,7 @@ class SqliteStore : public Store {
   ~SqliteStore() override;
 
   std::unique_ptr<StoreTx> Begin(bool write) override;
+  bool WritesFailing() const override { return writesFailing_; }
 
   // The schema version after migration.
   int SchemaVersion() const { return schemaVersion_; }
@@ -45,6 +48,7 @@ class SqliteStore : public Store {
   std::condition_variable available_;
   std::mutex writeMutex_;  // held by the write transaction in progress
   int schemaVersion_ = 0;
+  std::atomic<bool> writesFailing_{false};
 };
 
 }  // namespace pellumo::server

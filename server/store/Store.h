@@ -72,8 +72,10 @@ class StoreTx {
   virtual std::vector<RankRow> TopPlayers(int limit) = 0;
   virtual int PlayersAhead(int dan, int star, int user_id) = 0;
 
-  // Audit log of coin purchases.
-  virtual void InsertPurchase(int user_id, std::string_view product_id, int cost, std::int64_t now) = 0;
+  // Audit log of coin purchases. A non-empty order id is taken once: false (and nothing
+  // recorded) when it was used before.
+  virtual bool InsertPurchase(int user_id, std::string_view product_id, int cost, std::string_view order_id,
+                              std::int64_t now) = 0;
 
   // Battles: sessions (looked up by the SHA-256 of their id), per-player statistics, results.
   virtual void InsertBattleSession(const BattleSessionRow& session) = 0;
@@ -94,6 +96,9 @@ class Store {
   virtual ~Store() = default;
   // `write` = the transaction will change something (takes the write lock at once).
   virtual std::unique_ptr<StoreTx> Begin(bool write) = 0;
+  // True after the storage failed a write (disk full, I/O error, read-only) until a write
+  // transaction commits again; /healthz reports it.
+  virtual bool WritesFailing() const { return false; }
 };
 
 }  // namespace pellumo::server

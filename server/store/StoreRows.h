@@ -34,6 +34,7 @@ struct PlayerRow {
   int gift_opened = 0;        // bit i set: gift box i's free spin was used on gift_day
   std::int64_t sign_date = -1;  // day of the last sign-in, -1 = never
   int sign_day = 0;           // cycle day (1 to 7) of the last sign-in
+  std::int64_t banner_claimed_at = 0;  // last "ad_reward" claim (the hub's free coins)
 };
 
 struct AuthRow {
@@ -52,6 +53,9 @@ struct QuizRunRow {
   int right_count = 0;      // right answers in this game, the current one included once judged
   std::string asked;        // ids asked in this game, comma-separated
   std::int64_t started_at = 0;
+  std::int64_t asked_at_ms = 0;  // when the current question was sent (server clock, ms)
+  int removed = 0;          // wrong choices of the current question removed by a lantern
+  int question_count = 1;   // questions asked in this game, the current one included
 };
 
 struct SlotPrizeRow {

@@ -50,7 +50,7 @@ TEST(AppSettings, RejectsWhatIsNotASettingsObjectNamingTheKey) {
   }
 }
 
-TEST(AppSettings, AMissingFileIsTheDefaultsAndAFileWithKeysBecomesOwnerOnly) {
+TEST(AppSettings, AMissingFileIsTheDefaultsAndAnyFileBecomesOwnerOnly) {
   engine::testing::TempDir dir;
   auto missing = AppSettings::Load(dir / "settings.json");
   ASSERT_TRUE(missing);
@@ -60,12 +60,12 @@ TEST(AppSettings, AMissingFileIsTheDefaultsAndAFileWithKeysBecomesOwnerOnly) {
     const char* text;
     unsigned modeAfter;
   };
-  const Case cases[] = {{R"({"tk_key": "ab"})", 0600}, {R"({"debug": true})", 0644}};
+  const Case cases[] = {{R"({"tk_key": "ab"})", 0600}, {R"({"debug": true})", 0600}, {"not json", 0600}};
   for (const Case& c : cases) {
     const auto file = dir / "settings.json";
     std::ofstream(file) << c.text;
     ::chmod(file.c_str(), 0644);
-    ASSERT_TRUE(AppSettings::Load(file));
+    static_cast<void>(AppSettings::Load(file));  // the mode changes whether or not the text parses
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, c.modeAfter) << c.text;

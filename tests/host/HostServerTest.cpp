@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,6 +96,7 @@ TEST_F(HostServerTest, RegistrationAndLaterCommandsPassTheTkCheck) {
 
   wire::RegisterForm form;
   form.device_id = deviceId;
+  form.time = std::time(nullptr);  // the server refuses bodies far from its clock
   const Json registered = Send(wire::CmdEnum::REGISTER, wire::ToJson(form));
   ASSERT_EQ(registered["code"], 0) << registered.dump();
   const auto data = wire::FromJson<wire::RegisterData>(registered["data"]);
@@ -102,6 +104,7 @@ TEST_F(HostServerTest, RegistrationAndLaterCommandsPassTheTkCheck) {
 
   wire::SendForm status;
   status.user_id = data.user_id;
+  status.time = std::time(nullptr);
   const Json ok = Send(wire::CmdEnum::USERSTATUS, wire::ToJson(status), data.token);
   EXPECT_EQ(ok["code"], 0) << ok.dump();
   const Json forged = Send(wire::CmdEnum::USERSTATUS, wire::ToJson(status), data.token,

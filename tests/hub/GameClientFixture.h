@@ -61,6 +61,10 @@ class GameClientFixture : public ::testing::Test {
     for (auto& k : keys_.tk_key) k = 0x22;
     for (auto& k : keys_.offerwall_secret) k = 0x33;
     config_.server.rate_limit_per_second = 0;
+    config_.server.register_per_minute = 0;
+    // The server's clock is held still, the client's runs on: neither may be held against the other.
+    config_.server.request_window_seconds = 0;
+    config_.quiz.min_answer_ms = 0;
   }
   void TearDown() override {
     Quit();

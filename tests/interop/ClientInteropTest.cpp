@@ -144,5 +144,35 @@ TEST(ClientInterop, StateRecoveryReplaysEventsMissedDuringAShortDrop) {
   }
 }
 
+// A server that sends what no proper server does: each case is a connection error (or a refused
+// CONNECT), never a crash of the client's process.
+TEST(ClientInterop, MalformedPacketsFromTheServerAreErrorsNotCrashes) {
+  const std::string open = R"(0{"sid":"s","upgrades":[],"pingInterval":25000,"pingTimeout":20000})";
+  struct Case {
+    std::string what;
+    std::vector<std::string> frames;
+    std::string error;  // part of the first "error" message
+  };
+  const std::vector<Case> cases = {
+      {"open packet with a pingInterval in words", {R"(0{"sid":"s","pingInterval":"soon"})"}, "bad open packet"},
+      {"open packet cut short", {R"(0{"sid":)"}, "bad open packet"},
+      {"CONNECT answer without a sid", {open, "40{}"}, "older Socket.IO protocol"},
+      {"refusal whose message is a number", {open, R"(44{"message":5})"}, "connect error"},
+      {"event nested 40,000 deep", {open, R"(40{"sid":"x"})", "@nested:40000"}, "nesting too deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto server = PeerProcess::Node("raw_server.js", c.frames);
+    SocketIoClientOptions o = Options(PortOf(server), 100ms);
+    o.reconnection = false;
+    ClientProbe probe(o, kEvents);
+    auto error = probe.WaitFor("error", 5s);
+    ASSERT_TRUE(error);
+    EXPECT_NE((*error)["message"].get<std::string>().find(c.error), std::string::npos) << *error;
+    EXPECT_TRUE(probe.WaitFor("close", 5s));
+    for (const auto& [name, payload] : probe.seen) EXPECT_NE(name, "welcome");
+  }
+}
+
 }  // namespace
 }  // namespace interop

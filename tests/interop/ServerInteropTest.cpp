@@ -328,6 +328,40 @@ TEST(ServerInterop, ConformanceServerAnswersAsProtocolSuitesExpect) {
   }
 }
 
+// Long-polling exchanges that the reference client relies on, written out by polling_probe.js:
+// the reference server and ours give the same answers.
+TEST(ServerInterop, LongPollingAnswersAsTheReferenceServerDoes) {
+  auto reference = PeerProcess::Node("ref_server.js", {"--transports", "polling,websocket"});
+  const int referencePort = PortOf(reference);
+  auto ours = TestServer({});
+  const auto port = ours->Listen("127.0.0.1", 0);
+  ASSERT_TRUE(port);
+  const auto run = [](int at, const std::string& scenario) {
+    auto probe = PeerProcess::Node("polling_probe.js", {Url(at), scenario});
+    std::vector<Json> lines;
+    while (auto line = probe.Next(12s)) {
+      lines.push_back(*line);
+      if (line->contains("done") || line->contains("timeout")) break;
+    }
+    return lines;
+  };
+  const Json probed = Json{{"probe", "3probe"}};
+  const Json noop = Json{{"status", 200}, {"body", "6"}};
+  const Json connected = Json{{"connect", "40{"}};
+  const Json done = Json{{"done", true}};
+  const std::vector<std::pair<std::string, std::vector<Json>>> cases = {
+      {"close-while-polling", {Json{{"post", 200}}, Json{{"waiting", noop}}, Json{{"after", 400}}, done}},
+      {"poll-waits-at-probe", {probed, Json{{"waiting", noop}}, connected, done}},
+      {"poll-after-probe", {probed, Json{{"poll", noop}}, connected, done}},
+      {"second-websocket", {probed, Json{{"second", {{"opened", true}, {"code", 1005}}}}, connected, done}},
+  };
+  for (const auto& [scenario, expected] : cases) {
+    SCOPED_TRACE(scenario);
+    EXPECT_EQ(Json(run(referencePort, scenario)), Json(expected)) << "the reference server answers otherwise";
+    EXPECT_EQ(Json(run(*port, scenario)), Json(expected));
+  }
+}
+
 TEST(ServerInterop, HttpRequestsOutsideTheWebSocketHandshakeAreRefused) {
   auto server = engine::net::MakeConformanceServer();
   const auto port = server->Listen("127.0.0.1", 0);

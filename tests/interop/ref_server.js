@@ -1,6 +1,6 @@
 // The reference Socket.IO server for the interop tests of our client.
 // Usage: node ref_server.js [--port N] [--ping-interval MS] [--ping-timeout MS] [--recovery]
-//                           [--tls KEY CERT]
+//                           [--tls KEY CERT] [--transports polling,websocket]
 // Prints {"port": N} once listening, and {"servername": S} for each TLS connection.
 const fs = require("fs");
 const http = require("http");
@@ -20,7 +20,7 @@ if (tlsAt >= 0) {
   httpServer.on("secureConnection", (s) => console.log(JSON.stringify({ servername: s.servername || "" })));
 }
 const io = new Server(httpServer, {
-  transports: ["websocket"],
+  transports: opt("--transports", "websocket").split(","),
   pingInterval: Number(opt("--ping-interval", 25000)),
   pingTimeout: Number(opt("--ping-timeout", 20000)),
   connectionStateRecovery: args.includes("--recovery") ? { maxDisconnectionDuration: 10000 } : undefined,

@@ -9,27 +9,6 @@
 namespace engine::net {
 namespace {
 
-// A server whose "/" sockets record events as "<event> <first argument>" and whose disconnects
-// are recorded as "disconnect <reason>"; "join" puts the socket in a room.
-std::unique_ptr<SocketIoServer> JournalServer(ServerJournal& journal, SocketIoServerOptions options = {}) {
-  auto server = std::make_unique<SocketIoServer>(options);
-  server->Of("/").OnConnection([&journal](const std::shared_ptr<ServerSocket>& s) {
-    ServerSocket* raw = s.get();
-    for (const char* name : {"a", "b", "big"}) {
-      s->On(name, [&journal, name](const Json& args, const ServerSocket::Ack&) {
-        journal.Add(std::string(name) + " " + (args.empty() ? "" : args[0].dump()).substr(0, 40));
-      });
-    }
-    s->On("join", [&journal, raw](const Json& args, const ServerSocket::Ack&) {
-      raw->Join(args.at(0).at("room").get<std::string>());
-      journal.Add("joined " + args.at(0).at("room").get<std::string>());
-    });
-    s->OnDisconnect([&journal](const std::string& reason) { journal.Add("disconnect " + reason); });
-    journal.Add("connection");
-  });
-  return server;
-}
-
 TEST(SocketIoLoopback, RefusedNamespaceEndsTheClientWithoutRetrying) {
   auto server = MakeConformanceServer();
   const auto port = server->Listen("127.0.0.1", 0);

@@ -122,6 +122,48 @@ TEST(SocketPacket, RejectsMalformedPackets) {
   EXPECT_FALSE(DecodeSocketPacket("2[\"a\",1,2]", nullptr, tight));
 }
 
+// Nesting counts arrays and objects, the event's own array included; brackets in strings do not.
+TEST(SocketPacket, RefusesJsonNestedPastTheDepthLimit) {
+  const auto nested = [](int depth, char open, char close) { return std::string(depth, open) + std::string(depth, close); };
+  std::string objects;
+  for (int i = 0; i < 64; ++i) objects += "{\"k\":";
+  objects += "1" + std::string(64, '}');
+  struct Case {
+    std::string what;
+    std::string text;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"event, 64 levels", "2[\"a\"," + nested(63, '[', ']') + "]", true},
+      {"event, 65 levels", "2[\"a\"," + nested(64, '[', ']') + "]", false},
+      {"event, 40,000 levels", "2[\"a\"," + nested(39999, '[', ']') + "]", false},
+      {"objects, 65 levels", "2[\"a\"," + objects + "]", false},
+      {"objects, 64 levels", "0" + objects, true},
+      {"CONNECT payload, 65 levels", "0{\"a\":" + nested(64, '[', ']') + "}", false},
+      {"acknowledgement, 65 levels", "31" + nested(65, '[', ']'), false},
+      {"brackets in a string", "2[\"a\",\"" + nested(500, '[', ']') + "\"]", true},
+      {"an escaped quote does not end the string", "2[\"a\",\"\\\"" + nested(500, '{', '}') + "\"]", true},
+      {"an escaped backslash does", "2[\"a\",\"\\\\\"," + nested(64, '[', ']') + "]", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const auto p = DecodeSocketPacket(c.text, &error);
+    EXPECT_EQ(p.has_value(), c.accepted) << error;
+    if (!c.accepted) {
+      EXPECT_EQ(error, "nesting too deep");
+    }
+  }
+  SocketPacketLimits shallow;
+  shallow.maxDepth = 2;
+  EXPECT_TRUE(DecodeSocketPacket("2[\"a\",[1]]", nullptr, shallow));
+  EXPECT_FALSE(DecodeSocketPacket("2[\"a\",[[1]]]", nullptr, shallow));
+
+  EXPECT_EQ(ParsePeerJson(nested(64, '[', ']')), Json::parse(nested(64, '[', ']')));
+  EXPECT_FALSE(ParsePeerJson(nested(65, '[', ']')));
+  EXPECT_FALSE(ParsePeerJson("{\"a\":"));
+}
+
 TEST(SocketPacket, BinaryValuesBecomePlaceholdersAndBack) {
   Json data = Json::array({"file", Json{{"name", "a"}, {"bytes", Json::binary({1, 2, 3})}},
                            Json::binary({0xff})});
@@ -138,6 +180,20 @@ TEST(SocketPacket, BinaryValuesBecomePlaceholdersAndBack) {
 
   Json dangling = Json::parse(R"(["x",{"_placeholder":true,"num":3}])");
   EXPECT_FALSE(ReconstructBinary(dangling, buffers)) << "a placeholder past the buffers";
+
+  // Placeholders are looked for 64 levels deep and no deeper.
+  const auto buried = [](int levels) {
+    Json j = Json::parse(R"({"_placeholder":true,"num":0})");
+    for (int i = 0; i < levels; ++i) j = Json::array({std::move(j)});
+    return j;
+  };
+  Json within = buried(63);
+  ASSERT_TRUE(ReconstructBinary(within, buffers));
+  const Json* leaf = &within;
+  while (leaf->is_array()) leaf = &leaf->front();
+  EXPECT_TRUE(leaf->is_binary());
+  Json past = buried(64);
+  EXPECT_FALSE(ReconstructBinary(past, buffers));
 }
 
 TEST(SocketPacket, EventPacketsEncodeWithNamespaceAndAckId) {

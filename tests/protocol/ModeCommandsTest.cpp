@@ -36,6 +36,18 @@ class ModeCommandsTest : public ClientFixture {
     events_.Clear();
   }
   size_t Sent(CmdEnum command) const { return proxy_->For(PathOf(command)).size(); }
+  // One right answer claimed: with a first threshold of 1 the first gift box is ready, and ad
+  // spins may play its table.
+  void AnswerOneRight() {
+    http().RequestGameStart();
+    ASSERT_TRUE(Settle());
+    const auto question = Parsed<pw::StartGameData>(LastAnswerData(CmdEnum::GAME_START)).question;
+    http().RequestBalanceQuiz(question.question_id, question.answer);
+    ASSERT_TRUE(Settle());
+    http().RequestNewReceiveReward(0);
+    ASSERT_TRUE(Settle());
+    events_.Clear();
+  }
 };
 
 TEST_F(ModeCommandsTest, AQuizGameMirrorsEnergyVerdictsCoinsAndLanterns) {
@@ -114,7 +126,9 @@ TEST_F(ModeCommandsTest, ASlotPrizeIsClaimedIntoItsBalanceWithItsAnimation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FreshPlayer({{"slot", {{"ad_weights", Json::array({{{"symbol", c.symbol}, {"weight", 1}}})}}}});
+    FreshPlayer({{"slot", {{"ad_weights", Json::array({{{"symbol", c.symbol}, {"weight", 1}}})}}},
+                 {"ad_config", {{"giftConfig", {1, 2, 3}}}}});
+    AnswerOneRight();
     const pw::ConfigData before = *http().ConfigData();
     pw::ConfigData expected = before;
 

@@ -119,8 +119,16 @@ TEST_F(StartupChainTest, RequestsBeforeRegistrationCarryUserZeroAndNoTokenThenTh
     EXPECT_EQ(e.status, 200);
   }
   // The token travels in its header only: no log line shows it (the registration answer is
-  // logged with the token hidden).
-  for (const std::string& line : LogLines()) EXPECT_EQ(line.find(token), std::string::npos) << line;
+  // logged with the token hidden). Nor does any show the device id the registration sent.
+  const std::string device = proxy_->For(PathOf(CmdEnum::REGISTER)).front().request["device_id"];
+  ASSERT_FALSE(device.empty());
+  bool registrationLogged = false;
+  for (const std::string& line : LogLines()) {
+    EXPECT_EQ(line.find(token), std::string::npos) << line;
+    EXPECT_EQ(line.find(device), std::string::npos) << line;
+    registrationLogged |= line.find("/user/register?data=") != std::string::npos;
+  }
+  EXPECT_TRUE(registrationLogged) << "the registration request is still logged, its device id hidden";
   bool returnLogged = false;
   for (const std::string& line : LogLines())
     returnLogged |= line.rfind("http return>>>>>>：", 0) == 0 && line.find("\"user_id\"") != std::string::npos;

@@ -16,7 +16,6 @@ GameConfig BattleConfig() {
   b.room_linger_ms = 3000;
   b.recovery_seconds = 10;
   b.max_events_per_second = 100;
-  b.event_burst = 100;
   auto& a = config.ad_config;
   a.battle_max_question_num = 3;
   a.battle_double_score_min = 2;

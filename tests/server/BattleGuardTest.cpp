@@ -233,8 +233,7 @@ TEST(BattleGuard, BattleMatchChargesAFreeMatchOrAGoldScene) {
 
 TEST(BattleGuard, SocketsPastTheirLimitsAreClosed) {
   GameConfig config = BattleConfig();
-  config.battle.max_events_per_second = 5;
-  config.battle.event_burst = 10;
+  config.battle.max_events_per_second = 10;
   config.battle.max_payload_bytes = 1024;
   ServerFixture fixture(config);
   Player a(fixture);

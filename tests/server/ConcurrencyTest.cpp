@@ -35,21 +35,29 @@ class Concurrency : public ::testing::Test {
     GameConfig config = TestConfig();
     config.server.threads = 8;
     config.slot.ad_weights = {{1, 1}};  // every ad spin pays coins
+    config.ad_config.giftConfig = {1, 2, 3};
     config.ad_config.ad_reward.reward_count = 1;
     return config;
   }
   ServerFixture fixture{Config()};
   Player player{fixture};
   int Coins() { return player.Call(CmdEnum::CONFIG).data()["coin"]; }
+  // One right answer claimed: the first gift box is ready. Returns the coins it paid.
+  int ReadyTheFirstBox() {
+    const Json question = player.Call(CmdEnum::GAME_START).data()["question"];
+    player.Call(CmdEnum::BALANCE_QUIZ, {{"question_id", question["question_id"]}, {"choice_value", question["answer"]}});
+    return player.Call(CmdEnum::NEW_RECEIVE_REWARD, {{"is_watch_ad", 0}}).data()["add_coin"];
+  }
 };
 
 TEST_F(Concurrency, ASlotPrizeTokenPaysOnce) {
+  const int quizCoins = ReadyTheFirstBox();
   const Json prize = player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}).data()["reward_info"];
   ASSERT_EQ(prize["reward_type"], 1);
   const auto codes = Burst(fixture, player, CmdEnum::RECEIVE_SLOT_REWARD, {{"rand_string", prize["rand_string"]}, {"is_double", 1}});
   EXPECT_EQ(Count(codes, 0), 1);
   EXPECT_EQ(Count(codes, 9106), kCopies - 1);
-  EXPECT_EQ(Coins(), prize["reward"].get<int>() * 2);
+  EXPECT_EQ(Coins(), quizCoins + prize["reward"].get<int>() * 2);
 }
 
 TEST_F(Concurrency, ASignInDayPaysOnce) {

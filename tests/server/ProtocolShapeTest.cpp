@@ -14,6 +14,7 @@ const K kRankItem{"rank", "user_id", "icon_url", "name", "dan"};
 GameConfig RichConfig() {
   GameConfig config = TestConfig();
   config.player.start_coin = 5000;
+  config.ad_config.giftConfig = {1, 2, 3};  // one right answer readies the first box for ad spins
   return config;
 }
 
@@ -136,7 +137,8 @@ TEST_F(ProtocolShape, RegisterAnswersTokenUserAndNewFlag) {
   ServerFixture other;
   LoopbackClient client("127.0.0.1", other.port());
   const std::string device = NewDeviceId();
-  Json form = Json::parse(R"({"version_code":6,"user_id":0,"time":1})");
+  Json form = Json::parse(R"({"version_code":6,"user_id":0})");
+  form["time"] = other.now();
   form["device_id"] = device;
   form["platform"] = 1;
   const auto send = [&] {

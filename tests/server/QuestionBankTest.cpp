@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/server/NearDuplicates.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <iomanip>
+#include <iostream>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -21,6 +26,9 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using pellumo::server::test::AnswersAgree;
+using pellumo::server::test::ContentWords;
+using pellumo::server::test::FindNearDuplicates;
 using Problems = std::vector<std::string>;
 
 // Screen limits of the quiz panel, in characters (not bytes).
@@ -110,6 +118,17 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
+// The value of a choice that is a plain number ("12", "-273", "3,600", "2.5"), if it is one.
+std::optional<double> plainNumber(const std::string& text) {
+  static const std::regex kNumber("-?[0-9]{1,3}(,[0-9]{3})*(\\.[0-9]+)?|-?[0-9]+(\\.[0-9]+)?");
+  if (!std::regex_match(text, kNumber)) return std::nullopt;
+  std::string digits;
+  for (const char c : text) {
+    if (c != ',') digits += c;
+  }
+  return std::stod(digits);
+}
+
 // Checks one question record against the schema the server loader reads. `pictures` is the set
 // of picture names from the table; `usedPictures` collects the ones this question shows.
 void checkQuestion(const Json& q, const std::set<std::string>& pictures,
@@ -166,8 +185,9 @@ void checkQuestion(const Json& q, const std::set<std::string>& pictures,
                          "\"");
     } else if (q["type"] == 2 && pictures.count(image) == 0) {
       problems.push_back(where + ": picture \"" + image + "\" is not in topic_images.tsv");
-    } else if (q["type"] == 2) {
-      usedPictures.insert(image);
+    } else if (q["type"] == 2 && !usedPictures.insert(image).second) {
+      // One picture, one question: a second question on the same picture gives its answer away.
+      problems.push_back(where + ": picture \"" + image + "\" is already shown by another question");
     }
   }
   const Json& choices = q["choices"];
@@ -187,6 +207,16 @@ void checkQuestion(const Json& q, const std::set<std::string>& pictures,
     if (++seen[lowerAscii(text)] == 2) {
       problems.push_back(where + ": choice \"" + text + "\" appears twice (ignoring case)");
     }
+  }
+  std::vector<double> numbers;
+  for (const Json& c : choices) {
+    if (!c.is_string()) return;
+    const auto value = plainNumber(c.get<std::string>());
+    if (!value) return;
+    numbers.push_back(*value);
+  }
+  if (!std::is_sorted(numbers.begin(), numbers.end())) {
+    problems.push_back(where + ": number choices must be in ascending order");
   }
 }
 
@@ -227,6 +257,7 @@ std::vector<PictureRow> parsePictureTable(const std::string& text, Problems& pro
   constexpr std::uint32_t kRegionalA = 0x1F1E6;
   std::vector<PictureRow> rows;
   std::set<std::string> names;
+  std::map<std::vector<std::uint32_t>, std::string> sequences;  // without FE0F -> first row
   std::istringstream in(text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -276,6 +307,16 @@ std::vector<PictureRow> parsePictureTable(const std::string& text, Problems& pro
     } else if (row.codepoints.front() == 0xFE0F || row.codepoints.front() == 0x200D) {
       problems.push_back(where + " (" + row.name + "): cannot start with a joiner or selector");
     }
+    if (codepointsOk) {
+      std::vector<std::uint32_t> bare;
+      for (const auto cp : row.codepoints) {
+        if (cp != 0xFE0F) bare.push_back(cp);
+      }
+      const auto [first, fresh] = sequences.emplace(bare, row.name);
+      if (!fresh) {
+        problems.push_back(where + " (" + row.name + "): the same picture as " + first->second);
+      }
+    }
     checkText(where + " description", fields[2], 200, problems);
     rows.push_back(std::move(row));
   }
@@ -320,6 +361,55 @@ TEST_F(QuestionBank, PictureTableIsWellFormedAndEveryRowIsShown) {
     }
   }
   EXPECT_THAT(problems, ::testing::IsEmpty());
+}
+
+TEST_F(QuestionBank, NoTwoQuestionsAreNearDuplicates) {
+  ASSERT_FALSE(bank_.is_discarded()) << "server/data/questions.json is not valid JSON";
+  EXPECT_THAT(FindNearDuplicates(bank_), ::testing::IsEmpty());
+}
+
+// The quiz steps up in difficulty within a game and battles draw from the same bank, so every
+// difficulty must run deep; the printed table is the bank's shape at a glance.
+TEST_F(QuestionBank, EveryDifficultyRunsDeepAndTheAnswersAreSpread) {
+  ASSERT_FALSE(bank_.is_discarded()) << "server/data/questions.json is not valid JSON";
+  ASSERT_TRUE(bank_.is_array());
+  std::map<std::string, std::map<int, int>> byCategory;
+  std::map<int, int> byDifficulty, byType, byAnswer;
+  for (const Json& q : bank_) {
+    if (!q.is_object() || !q.contains("difficulty") || !q["difficulty"].is_number_integer()) {
+      continue;  // the schema test names it
+    }
+    const int d = q["difficulty"].get<int>();
+    ++byDifficulty[d];
+    ++byCategory[q.value("category", std::string("?"))][d];
+    ++byType[q.value("type", 0)];
+    ++byAnswer[q.value("answer", -1)];
+  }
+  const auto total = static_cast<int>(bank_.size());
+  std::cout << "category    d1   d2   d3   d4   d5  total\n";
+  for (const auto& [category, counts] : byCategory) {
+    int sum = 0;
+    std::cout << std::left << std::setw(10) << category << std::right;
+    for (int d = 1; d <= 5; ++d) {
+      const auto it = counts.find(d);
+      const int n = it == counts.end() ? 0 : it->second;
+      sum += n;
+      std::cout << std::setw(5) << n;
+    }
+    std::cout << std::setw(7) << sum << "\n";
+    EXPECT_GE(sum * 10, total) << category << " holds under a tenth of the bank";
+  }
+  std::cout << std::left << std::setw(10) << "all" << std::right;
+  for (int d = 1; d <= 5; ++d) std::cout << std::setw(5) << byDifficulty[d];
+  std::cout << std::setw(7) << total << "\ntext " << byType[1] << ", picture " << byType[2]
+            << "; right answer at 0/1/2/3: " << byAnswer[0] << "/" << byAnswer[1] << "/"
+            << byAnswer[2] << "/" << byAnswer[3] << "\n";
+  for (int d = 1; d <= 5; ++d) EXPECT_GE(byDifficulty[d], 300) << "difficulty " << d;
+  EXPECT_GE(byType[2], 400) << "picture questions";
+  for (int a = 0; a <= 3; ++a) {
+    // About a quarter each, so guessing one position never pays.
+    EXPECT_NEAR(byAnswer[a], total / 4.0, total * 0.03) << "right answer at index " << a;
+  }
 }
 
 // The checks above must reject each kind of broken record; a check that never fires would let
@@ -375,8 +465,114 @@ TEST(QuestionBankChecks, RejectBrokenRecords) {
               ::testing::Contains(::testing::HasSubstr("in that order")));
   EXPECT_THAT(checkBank(Json::array({base, base}), pictures, used),
               ::testing::Contains(::testing::HasSubstr("unique and ascending")));
+  Json second = base;
+  second["id"] = 8;
+  second["desc"] = "Where does this insect live?";
+  used.clear();
+  EXPECT_THAT(checkBank(Json::array({base, second}), pictures, used),
+              ::testing::Contains(::testing::HasSubstr("already shown by another question")));
+  Json numbers = base;
+  numbers["choices"] = Json::array({"10", "1,000", "100", "5"});
+  used.clear();
+  EXPECT_THAT(checkBank(Json::array({numbers}), pictures, used),
+              ::testing::Contains(::testing::HasSubstr("ascending order")));
+  numbers["choices"] = Json::array({"5", "10", "100", "1,000"});
+  used.clear();
+  EXPECT_THAT(checkBank(Json::array({numbers}), pictures, used), ::testing::IsEmpty());
   EXPECT_FALSE(utf8Length("caf\xC3"));  // truncated sequence
   EXPECT_FALSE(utf8Length("\xC0\xAF"));  // overlong encoding
+}
+
+// The near-duplicate rule catches the same question reworded and the same answer asked for in
+// nearly the same words, but not questions that only share a template, a picture caption or a
+// coincidental answer. The background bank gives the words their weights.
+TEST(QuestionBankChecks, NearDuplicatesAreRewordingsNotSharedTemplates) {
+  const auto question = [](int id, const std::string& desc, const std::string& right,
+                           const std::string& image = "") {
+    return Json{{"id", id},          {"category", "general"}, {"difficulty", 1},
+                {"type", image.empty() ? 1 : 2}, {"desc", desc}, {"image", image},
+                {"choices", Json::array({right, "W1", "W2", "W3"})}, {"answer", 0}};
+  };
+  const Json background = Json::array({
+      question(1, "What is the capital of France?", "Paris"),
+      question(2, "What is the capital of Japan?", "Tokyo"),
+      question(3, "What is the capital of Kenya?", "Nairobi"),
+      question(4, "What is the capital of Peru?", "Lima"),
+      question(5, "Which planet is closest to the Sun?", "Mercury"),
+      question(6, "Which is the largest planet in our solar system?", "Jupiter"),
+      question(7, "How many players are in a cricket team?", "11"),
+      question(8, "How many players per team are on the field in football?", "11"),
+      question(9, "Who painted The Starry Night?", "Vincent van Gogh"),
+      question(10, "Which country's flag is this?", "France", "flag_fr"),
+      question(11, "Which country's flag is this?", "Japan", "flag_jp"),
+      question(12, "How many legs does a spider have?", "8"),
+      question(13, "How many legs does an insect have?", "6"),
+      question(14, "Which ocean lies between Europe and North America?", "Atlantic"),
+      question(15, "What is the largest ocean on Earth?", "Pacific Ocean"),
+      question(16, "Who painted the Mona Lisa?", "Leonardo da Vinci"),
+      question(17, "Which language gave English the word \"tsunami\"?", "Japanese"),
+      question(18, "What is the name of the symbol \"&\"?", "Ampersand"),
+      question(19, "What time is noon on a 24-hour clock?", "12:00"),
+      question(20, "What is one stroke over par on a golf hole called?", "Bogey"),
+      question(21, "Which language gave English the word \"safari\"?", "Swahili"),
+      question(22, "Which artist painted Sunflowers?", "Vincent van Gogh"),  // shares 9's answer
+      question(23, "Which artist created the first mobiles?", "Alexander Calder"),
+      question(24, "Which artist created The Thinker?", "Auguste Rodin"),
+  });
+  ASSERT_THAT(FindNearDuplicates(background), ::testing::IsEmpty());
+
+  const struct {
+    Json extra;
+    const char* twin;  // "questions <twin> and 99" must be reported, or nullptr for none
+  } cases[] = {
+      {question(99, "Which planet is nearest to the Sun?", "Mercury"), "5"},
+      {question(99, "A spider has how many legs?", "8"), "12"},
+      {question(99, "Who was the painter of \"The Starry Night\"?", "Van Gogh"), "9"},
+      {question(99, "What is the biggest ocean on the Earth?", "Pacific"), "15"},
+      {question(99, "Which ocean is found between North America and Europe?", "Atlantic"), "14"},
+      {question(99, "Which artist created the Mona Lisa?", "Leonardo da Vinci"), "16"},
+      {question(99, "What is Peru's capital?", "Cusco"), "4"},  // the same question, another answer
+      {question(99, "What is the capital of Chile?", "Santiago"), nullptr},
+      {question(99, "Which is the smallest planet in our solar system?", "Mercury"), nullptr},
+      {question(99, "Which country's flag is this?", "Italy", "flag_it"), nullptr},
+      {question(99, "How many players are on court in a game of tennis doubles?", "4"), nullptr},
+      {question(99, "How many planets are there in our solar system?", "8"), nullptr},
+      {question(99, "Which language gave English the word \"tycoon\"?", "Japanese"), nullptr},
+      {question(99, "What is the \"#\" symbol called?", "Hash"), nullptr},
+      {question(99, "What time is midnight on a 24-hour clock?", "00:00"), nullptr},
+      {question(99, "What is two over par on a golf hole called?", "Double bogey"), nullptr},
+  };
+  for (const auto& c : cases) {
+    Json bank = background;
+    bank.push_back(c.extra);
+    const auto found = FindNearDuplicates(bank);
+    if (c.twin) {
+      EXPECT_THAT(found, ::testing::ElementsAre(::testing::HasSubstr(
+                             "questions " + std::string(c.twin) + " and 99 are near-duplicates")))
+          << c.extra["desc"];
+    } else {
+      EXPECT_THAT(found, ::testing::IsEmpty()) << c.extra["desc"];
+    }
+  }
+  // Accents and case do not hide a copy; symbols stay words of their own.
+  EXPECT_EQ(ContentWords("Which river flows through Bogotá's CENTRE?"),
+            (std::vector<std::string>{"river", "flow", "through", "bogota", "center"}));
+  EXPECT_EQ(ContentWords("What is the \"#\" symbol?"), (std::vector<std::string>{"#", "symbol"}));
+  const struct {
+    std::vector<std::string> a, b;
+    bool agree;
+  } answers[] = {
+      {{"pacific"}, {"ocean", "pacific"}, true},
+      {{"gogh", "van"}, {"gogh", "van", "vincent"}, true},
+      {{"roman"}, {"roman"}, true},
+      {{"bogey"}, {"bogey", "double"}, false},
+      {{"00"}, {"00", "12"}, false},
+      {{"paris"}, {"lima"}, false},
+  };
+  for (const auto& c : answers) {
+    EXPECT_EQ(AnswersAgree(c.a, c.b), c.agree) << ::testing::PrintToString(c.a) << " / "
+                                              << ::testing::PrintToString(c.b);
+  }
 }
 
 TEST(QuestionBankChecks, RejectBrokenPictureRows) {
@@ -395,6 +591,7 @@ TEST(QuestionBankChecks, RejectBrokenPictureRows) {
       {"emoji_bee\tFE0F 1F41D\ta bee\n", "joiner or selector"},
       {"emoji_bee\t1F41D\ta bee\nemoji_bee\t1F41D\ta bee\n", "listed twice"},
       {"emoji_bee\t1F41D\ta bee \n", "trailing space"},
+      {"emoji_sun\t2600 FE0F\tthe Sun\nemoji_star\t2600\ta star\n", "the same picture as emoji_sun"},
   };
   for (const auto& c : cases) {
     Problems problems;

@@ -2,6 +2,7 @@
 // lantern props, and the refusals of each step.
 #include "ServerFixture.h"
 
+#include <ctime>
 #include <set>
 
 namespace pellumo::server::test {
@@ -151,7 +152,8 @@ TEST(QuizWithoutQuestions, StartingAGameIsRefusedButTheRestWorks) {
   LoopbackClient client("127.0.0.1", server->port());
   const wire::BodyCipher cipher(TestKeys().body_key);
   const wire::TkSigner signer(TestKeys().tk_key);
-  Json form = Json::parse(R"({"version_code":6,"user_id":0,"time":0,"device_id":"d1","platform":1})");
+  Json form = Json::parse(R"({"version_code":6,"user_id":0,"device_id":"d1","platform":1})");
+  form["time"] = std::time(nullptr);  // the server's own clock
   const Json reg = Json::parse(client.Send("POST", "/user/register", {{"tk", signer.Sign("d1")}}, cipher.Encrypt(form.dump())).body);
   ASSERT_EQ(reg["code"], 0);
   form["user_id"] = reg["data"]["user_id"];

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -87,13 +88,13 @@ class ProcessClient {
 };
 
 Json Form(int user, Json fields = Json::object()) {
-  Json form = {{"version_code", 6}, {"user_id", user}, {"time", 0}};
+  Json form = {{"version_code", 6}, {"user_id", user}, {"time", std::time(nullptr)}};
   for (const auto& item : fields.items()) form[item.key()] = item.value();
   return form;
 }
 
 std::string WriteConfig(const std::string& dir) {
-  Json config = {{"server", {{"rate_limit_per_second", 0}, {"threads", 4}}},
+  Json config = {{"server", {{"rate_limit_per_second", 0}, {"register_per_minute", 0}, {"threads", 4}}},
                  {"keys",
                   {{"body_key", wire::KeyToHex(TestKeys().body_key)},
                    {"tk_key", wire::KeyToHex(TestKeys().tk_key)},

@@ -37,6 +37,7 @@ TEST(AdRewards, EachKeyPaysItsKindUntilTheDailyLimitThenRefreshesNextDay) {
                         {"ad_energy_reward", 3, ad.ad_energy_reward}};
   for (const auto& c : cases) {
     for (int view = 1; view <= c.reward.reward_count; ++view) {
+      fixture.Advance(fixture.server().config().ads.banner_cooldown_seconds);  // the free coins' cool-down
       const Answer answer = player.Call(CmdEnum::AD_BANNER_REWARD, {{"reward_key", c.key}});
       ASSERT_EQ(answer.code(), 0) << c.key;
       EXPECT_EQ(answer.data()["reward_type"], c.type) << c.key;
@@ -119,8 +120,8 @@ TEST(Slot, FreeSpinNeedsAReadyBoxAndPrizesAreClaimedOnceMatchingTheirSymbols) {
 
   // Ad spins are limited per day, and the gift boxes start again the next day.
   for (int i = 0; i < config.slot.max_ad_count; ++i)
-    EXPECT_EQ(player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 2}}).code(), 0);
-  EXPECT_EQ(player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 2}}).code(), 9107);
+    EXPECT_EQ(player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}).code(), 0);
+  EXPECT_EQ(player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}).code(), 9107);
   EXPECT_EQ(player.Call(CmdEnum::SLOT_CONFIG).data(), (Json{{"ad_count", config.slot.max_ad_count}, {"max_ad_count", config.slot.max_ad_count}}));
   fixture.Advance(86400);
   EXPECT_EQ(player.Call(CmdEnum::CONFIG).data()["gift_status"], Json::parse("[0,0,0]"));

@@ -46,6 +46,14 @@ TEST(GameConfig, UnusableValuesAreRefusedWithTheirName) {
       {R"({"server": {"sqlite_synchronous": "OFF"}})", "sqlite_synchronous"},
       {R"({"energy": {"max_energy": "ten"}})", "energy.max_energy"},
       {R"([1, 2])", "JSON object"},
+      // A misspelt or unknown setting is named by its path instead of being ignored.
+      {R"({"slot": {"max_ad_cout": 1}})", "unknown setting slot.max_ad_cout"},
+      {R"({"quizz": {}})", "unknown setting quizz"},
+      {R"({"shop": [{"product_id": "a", "product_num": 1, "cost_type": 1, "cost": "1", "prize": 2}]})",
+       "unknown setting shop[0].prize"},
+      {R"({"ad_config": {"ad_reward": {"reward_cont": 3}}})", "unknown setting ad_config.ad_reward.reward_cont"},
+      {R"({"server": {"client_address": "x-real-ip"}})", "client_address"},
+      {R"({"quiz": {"max_questions_per_game": 0}})", "max_questions_per_game"},
   };
   for (const auto& [text, needle] : cases) {
     const auto loaded = ParseGameConfig(text);
@@ -211,18 +219,18 @@ TEST(QuizRules, AGameAsksEveryQuestionOnceBeforeAnyRepeat) {
   const QuizRules rules(settings, bank);
   std::mt19937_64 rng(3);
   QuizRunRow run;
-  const Question* q = rules.StartRun(run, 1, 0, rng);
+  const Question* q = rules.StartRun(run, 1, 0, 0, rng);
   std::set<int> seen{q->id};
   for (int i = 1; i < 12; ++i) {
-    rules.Judge(run, *bank.Find(run.question_id), bank.Find(run.question_id)->answer + 1);
-    q = rules.Next(run, rng);
+    rules.Judge(run, *bank.Find(run.question_id), bank.Find(run.question_id)->answer + 1, 0, 0);
+    q = rules.Next(run, 0, rng);
     ASSERT_NE(q, nullptr);
     EXPECT_TRUE(seen.insert(q->id).second) << "repeated " << q->id << " after " << i;
   }
   // The bank is used up: the game goes on, starting over, without asking the last one twice in a row.
   const int last = run.question_id;
-  rules.Judge(run, *bank.Find(last), bank.Find(last)->answer + 1);
-  q = rules.Next(run, rng);
+  rules.Judge(run, *bank.Find(last), bank.Find(last)->answer + 1, 0, 0);
+  q = rules.Next(run, 0, rng);
   ASSERT_NE(q, nullptr);
   EXPECT_NE(q->id, last);
 }

@@ -1,5 +1,14 @@
 #include "ServerFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -31,12 +40,14 @@ wire::KeySet TestKeys() {
 GameConfig TestConfig() {
   GameConfig config;
   config.server.rate_limit_per_second = 0;
+  config.server.register_per_minute = 0;
   config.server.threads = 4;
+  config.quiz.min_answer_ms = 0;  // the test's clock moves only when the test moves it
   return config;
 }
 
-ServerFixture::ServerFixture(GameConfig config)
-    : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key), config_(std::move(config)) {
+ServerFixture::ServerFixture(GameConfig config, std::FILE* log)
+    : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key), config_(std::move(config)), log_(log) {
   Launch(0);
 }
 
@@ -48,7 +59,8 @@ void ServerFixture::Launch(unsigned short port) {
   options.keys = TestKeys();
   options.questions_path = std::string(PELLUMO_TEST_DATA) + "/questions.json";
   options.clock = [this] { return now_.load(); };
-  options.log_level = LogLevel::OFF;
+  options.log_level = log_ ? LogLevel::INFO : LogLevel::OFF;
+  if (log_) options.log_file = log_;
   std::string error;
   server_ = GameServer::Create(std::move(options), error);
   if (!server_ || !server_->Start(error)) {
@@ -110,6 +122,71 @@ Answer Player::CallRaw(CmdEnum cmd, const std::string& body, const LoopbackClien
 
 Answer Player::Call(CmdEnum cmd, const Json& fields) {
   return CallRaw(cmd, fixture_.cipher().Encrypt(Form(fields).dump()), Headers());
+}
+
+RawConnection::RawConnection(unsigned short port, const std::string& source) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(port);
+  ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+RawConnection::~RawConnection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void RawConnection::Send(const std::string& bytes) {
+  if (fd_ >= 0) ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+namespace {
+
+// Whether `data` holds a whole answer: its headers and Content-Length bytes of body.
+bool CompleteAnswer(const std::string& data) {
+  const auto end = data.find("\r\n\r\n");
+  if (end == std::string::npos) return false;
+  std::string head = data.substr(0, end);
+  for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const auto at = head.find("content-length:");
+  const std::size_t length = at == std::string::npos ? 0 : std::strtoul(head.c_str() + at + 15, nullptr, 10);
+  return data.size() >= end + 4 + length;
+}
+
+}  // namespace
+
+std::string RawConnection::Read(double seconds) {
+  std::string data;
+  char buffer[16384];
+  pollfd p{fd_, POLLIN, 0};
+  while (fd_ >= 0 && !CompleteAnswer(data) && ::poll(&p, 1, static_cast<int>(seconds * 1000)) > 0) {
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  return data;
+}
+
+bool RawConnection::ClosedWithin(double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  char buffer[4096];
+  while (fd_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) return true;
+  }
+  return true;
 }
 
 std::vector<std::string> Keys(const Json& object) {

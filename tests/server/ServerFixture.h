@@ -34,18 +34,21 @@ class TempDir {
 // Keys of every test server (tests pass them in; no key file is involved).
 wire::KeySet TestKeys();
 
-// The rules the tests use: defaults, without a rate limit unless a test sets one.
+// The rules the tests use: defaults, without the request and registration rate limits and the
+// quiz's minimum answer time unless a test sets them.
 GameConfig TestConfig();
 
 class ServerFixture {
  public:
-  explicit ServerFixture(GameConfig config = TestConfig());
+  // With `log`, the server writes its log lines (info and above) there.
+  explicit ServerFixture(GameConfig config = TestConfig(), std::FILE* log = nullptr);
   ~ServerFixture();
 
   // Stops the server and starts it again on the same data directory and port.
   void Restart();
 
   GameServer& server() { return *server_; }
+  const std::string& data_dir() const { return dir_.path(); }
   unsigned short port() const { return server_->port(); }
   std::int64_t now() const { return now_; }
   void Advance(std::int64_t seconds) { now_ += seconds; }
@@ -59,6 +62,7 @@ class ServerFixture {
   wire::BodyCipher cipher_;
   wire::TkSigner signer_;
   GameConfig config_;
+  std::FILE* log_;
   std::unique_ptr<GameServer> server_;
 
   void Launch(unsigned short port);
@@ -101,6 +105,27 @@ class Player {
   std::string deviceId_;
   std::string token_;
   int userId_ = 0;
+};
+
+// A bare TCP connection to a loopback server, for what LoopbackClient will not do: connect from
+// another 127.x address, send half a request, see whether the server hung up.
+class RawConnection {
+ public:
+  RawConnection(unsigned short port, const std::string& source = "127.0.0.1");
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  void Send(const std::string& bytes);
+  // One answer: what arrives until it is complete, the server closes the connection, or
+  // `seconds` pass without data.
+  std::string Read(double seconds);
+  // True when the server closes the connection within `seconds` (data before the close is skipped).
+  bool ClosedWithin(double seconds);
+
+ private:
+  int fd_ = -1;
 };
 
 // The keys of a JSON object, in order.

@@ -12,10 +12,40 @@
 
 namespace pellumo::tools {
 
+namespace {
+
+struct Glyph {
+  std::vector<uint32_t> pixels;  // premultiplied ARGB32, as cairo wants
+  int width = 0, height = 0;
+  double advance = 0;            // pixels
+};
+
+// The glyph ids HarfBuzz gives for `codepoints` in `font`.
+std::vector<unsigned> Shape(hb_font_t* font, const std::u32string& codepoints) {
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(codepoints.data()),
+                      static_cast<int>(codepoints.size()), 0, static_cast<int>(codepoints.size()));
+  hb_buffer_guess_segment_properties(buffer);
+  // Variation selectors and joiners left over after shaping must vanish, not become glyph 0.
+  hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
+  hb_shape(font, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  std::vector<unsigned> glyphs;
+  for (unsigned i = 0; i < count; ++i) glyphs.push_back(infos[i].codepoint);
+  hb_buffer_destroy(buffer);
+  return glyphs;
+}
+
+}  // namespace
+
 struct EmojiRasterizer::State {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   hb_font_t* font = nullptr;
+  // The picture the font draws for a pair of regional indicators that names no country it knows
+  // (a generic flag); 0 when the font has none.
+  unsigned unknownFlagGlyph = 0;
   ~State() {
     if (font) hb_font_destroy(font);
     if (face) FT_Done_Face(face);
@@ -49,38 +79,26 @@ std::unique_ptr<EmojiRasterizer> EmojiRasterizer::Open(const std::string& fontPa
     return nullptr;
   }
   s.font = hb_ft_font_create_referenced(s.face);
+  // "XX" is reserved and never assigned to a country, so whatever the font draws for it is its
+  // stand-in for every flag it lacks.
+  const std::vector<unsigned> unknown = Shape(s.font, U"\U0001F1FD\U0001F1FD");
+  if (unknown.size() == 1) s.unknownFlagGlyph = unknown.front();
   return r;
 }
 
-namespace {
-
-struct Glyph {
-  std::vector<uint32_t> pixels;  // premultiplied ARGB32, as cairo wants
-  int width = 0, height = 0;
-  double advance = 0;            // pixels
-};
-
-}  // namespace
-
 std::string EmojiRasterizer::Render(const std::u32string& codepoints, int size,
-                                    const std::string& pngPath) {
+                                    const std::string& pngPath, unsigned* glyphId) {
   State& s = *state_;
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(codepoints.data()),
-                      static_cast<int>(codepoints.size()), 0, static_cast<int>(codepoints.size()));
-  hb_buffer_guess_segment_properties(buffer);
-  // Variation selectors and joiners left over after shaping must vanish, not become glyph 0.
-  hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
-  hb_shape(s.font, buffer, nullptr, 0);
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-
   std::vector<Glyph> glyphs;
   std::string error;
-  for (unsigned i = 0; i < count && error.empty(); ++i) {
-    const unsigned gid = infos[i].codepoint;
+  unsigned drawnGlyph = 0;
+  for (const unsigned gid : Shape(s.font, codepoints)) {
     if (gid == 0) {
       error = "the font has no glyph for this sequence";
+      break;
+    }
+    if (gid == s.unknownFlagGlyph) {
+      error = "the font has no flag for this country code (it would draw its unknown-flag picture)";
       break;
     }
     if (FT_Load_Glyph(s.face, gid, FT_LOAD_COLOR) != 0) {
@@ -106,8 +124,8 @@ std::string EmojiRasterizer::Render(const std::u32string& codepoints, int size,
                   static_cast<std::size_t>(g.width) * 4);
     }
     glyphs.push_back(std::move(g));
+    drawnGlyph = gid;
   }
-  hb_buffer_destroy(buffer);
   if (error.empty() && glyphs.empty()) error = "the sequence draws nothing";
   if (!error.empty()) return error;
   if (glyphs.size() > 1) {
@@ -116,6 +134,7 @@ std::string EmojiRasterizer::Render(const std::u32string& codepoints, int size,
            " separate glyphs, not one picture";
   }
 
+  if (glyphId) *glyphId = drawnGlyph;
   const Glyph& g = glyphs.front();
   cairo_surface_t* src = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(g.pixels.data())), CAIRO_FORMAT_ARGB32,

@@ -20,8 +20,11 @@ class EmojiRasterizer {
   static std::unique_ptr<EmojiRasterizer> Open(const std::string& fontPath, std::string& error);
 
   // Renders `codepoints` centred in a size x size PNG at `pngPath`. Returns an empty string on
-  // success, otherwise why it failed (for instance a sequence the font has no glyph for).
-  std::string Render(const std::u32string& codepoints, int size, const std::string& pngPath);
+  // success, otherwise why it failed (for instance a sequence the font has no glyph for, or a
+  // country code it has no flag for). On success `glyphId`, when given, receives the font glyph
+  // drawn, so a caller can tell two rows that draw the same picture.
+  std::string Render(const std::u32string& codepoints, int size, const std::string& pngPath,
+                     unsigned* glyphId = nullptr);
 
  private:
   EmojiRasterizer() = default;

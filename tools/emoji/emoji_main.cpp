@@ -1,11 +1,14 @@
-// pellumo-emoji --font FONT --size N --out DIR [--stamp FILE] LIST.tsv...
+// pellumo-emoji --font FONT --size N --out DIR [--stamp FILE] [--distinct] LIST.tsv...
 // Renders every row of the emoji lists into DIR/<name>.png (N x N, transparent background). A row
-// the font cannot draw as one picture, a malformed row or a name listed twice stops the run with a
-// message naming the file and line. The stamp file is written last, after every picture.
+// the font cannot draw as one picture (or draws only as its unknown-flag stand-in), a malformed
+// row or a name listed twice stops the run with a message naming the file and line; so do two rows
+// that draw the same picture when --distinct is given (the quiz pictures: two names for one
+// picture would let one picture answer two questions). The stamp file is written last.
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -20,6 +23,7 @@ using pellumo::tools::EmojiTable;
 int main(int argc, char** argv) {
   std::string font, outDir, stamp;
   int size = 160;
+  bool distinct = false;
   std::vector<std::string> lists;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -32,6 +36,10 @@ int main(int argc, char** argv) {
     if (arg == "--font" && value(font)) continue;
     if (arg == "--out" && value(outDir)) continue;
     if (arg == "--stamp" && value(stamp)) continue;
+    if (arg == "--distinct") {
+      distinct = true;
+      continue;
+    }
     if (arg == "--size" && value(number)) {
       size = std::stoi(number);
       continue;
@@ -43,7 +51,8 @@ int main(int argc, char** argv) {
     lists.push_back(arg);
   }
   if (font.empty() || outDir.empty() || size < 16) {
-    std::cerr << "usage: pellumo-emoji --font FONT --size N --out DIR [--stamp FILE] LIST.tsv...\n";
+    std::cerr << "usage: pellumo-emoji --font FONT --size N --out DIR [--stamp FILE] [--distinct] "
+                 "LIST.tsv...\n";
     return 2;
   }
   std::string error;
@@ -54,6 +63,7 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(outDir);
   std::set<std::string> written;
+  std::map<unsigned, std::string> glyphOwners;  // font glyph -> the row that drew it
   for (const std::string& list : lists) {
     std::ifstream in(list, std::ios::binary);
     if (!in) {
@@ -74,9 +84,16 @@ int main(int argc, char** argv) {
         return 1;
       }
       const std::string png = (fs::path(outDir) / (row.name + ".png")).string();
-      const std::string failure = rasterizer->Render(row.codepoints, size, png);
+      unsigned glyph = 0;
+      const std::string failure = rasterizer->Render(row.codepoints, size, png, &glyph);
       if (!failure.empty()) {
         std::cerr << list << ":" << row.line << ": " << row.name << ": " << failure << "\n";
+        return 1;
+      }
+      const auto [owner, fresh] = glyphOwners.emplace(glyph, row.name);
+      if (distinct && !fresh) {
+        std::cerr << list << ":" << row.line << ": " << row.name << " draws the same picture as "
+                  << owner->second << "\n";
         return 1;
       }
     }
