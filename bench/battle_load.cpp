@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,12 @@ struct Child {
   int port = 0;
 };
 
+// The server process running now, killed if this program exits early.
+pid_t g_server = -1;
+void KillServer() {
+  if (g_server > 0) kill(g_server, SIGKILL);
+}
+
 Child Spawn(std::vector<std::string> argv, const std::string& nodePath) {
   int out[2];
   if (pipe(out) != 0) std::exit(2);
@@ -247,6 +254,7 @@ Child Spawn(std::vector<std::string> argv, const std::string& nodePath) {
     _exit(127);
   }
   close(out[1]);
+  g_server = pid;
   std::string line;
   char c;
   while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
@@ -283,8 +291,9 @@ std::vector<std::string> OurSessions(int port, int count) {
           }
           return answer["data"];
         };
-        const Json reg = call("/user/register", {{"version_code", 6}, {"user_id", 0}, {"time", 0}, {"device_id", device}, {"platform", 1}}, "");
-        const Json match = call("/battle/match", {{"version_code", 6}, {"user_id", reg["user_id"]}, {"time", 0}, {"scene", 0}},
+        const std::int64_t now = std::time(nullptr);
+        const Json reg = call("/user/register", {{"version_code", 6}, {"user_id", 0}, {"time", now}, {"device_id", device}, {"platform", 1}}, "");
+        const Json match = call("/battle/match", {{"version_code", 6}, {"user_id", reg["user_id"]}, {"time", now}, {"scene", 0}},
                                 reg["token"].get<std::string>());
         sessions[static_cast<std::size_t>(i)] = match["session_id"];
       }
@@ -391,7 +400,11 @@ int ServeOurs(int threads, const std::string& dir) {
   keys.offerwall_secret = keys.tk_key;
   options.keys = keys;
   pellumo::server::GameConfig config;
+  // Every simulated player comes from 127.0.0.1.
   config.server.rate_limit_per_second = 0;
+  config.server.register_per_minute = 0;
+  config.server.max_connections_per_address = 0;
+  config.server.max_connections = 10000;
   config.ad_config.battle_max_question_num = kMaxQuestions;
   auto& b = config.battle;
   b.threads = threads;
@@ -440,6 +453,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--ours-only") s.oursOnly = true;
   std::signal(SIGPIPE, SIG_IGN);
+  std::atexit(KillServer);
   std::printf("%d battles (%d connections), %d s measured per phase after 2 s of warm-up; our battle server on %d "
               "thread(s), load on %d\n",
               s.battles, 2 * s.battles, s.seconds, s.threads, s.loadThreads);
