@@ -2,7 +2,7 @@
 // over WebSocket and over long-polling (both through the game API's port), a drop that the
 // reference client recovers, and a robot battle with a spoofed answer.
 #include "BattleFixture.h"
-#include "tests/interop/PeerProcess.h"
+#include "tests/support/PeerProcess.h"
 
 namespace pellumo::server::test {
 namespace {
