@@ -154,7 +154,12 @@ TEST_F(TeaserFlowTest, ClosingTheScreenRightAfterASolutionStillBringsTheResultAn
   driver_->RunSeconds(0.3f);
   EXPECT_TRUE(Visible(ModuleType::TeaserResultPanel)) << "a second after the answer";
   EXPECT_EQ(TextOf(std::string(kResultDialog) + "/baseUI/rewardGroup/rewardText"), "+10");
-  ClaimWithNext(2);
+  driver_->RunSeconds(0.4f);
+  // A second tap on next while the claim is on its way finds the loading cover over it: one
+  // claim, so a level is never paid past or skipped by a double tap.
+  Tap(std::string(kResultDialog) + "/baseUI/nextBtn");
+  EXPECT_FALSE(driver_->Tap(std::string(kResultDialog) + "/baseUI/nextBtn"));
+  WaitFor([this] { return !Visible(ModuleType::TeaserResultPanel) && Screen()->shownLevel() == 2; }, "the reward");
   EXPECT_EQ(config().coin, coins + 10);
   EXPECT_EQ(config().teaser_level, 1);
   EXPECT_FALSE(Visible(ModuleType::TeaserChooseLevelPanel));
