@@ -24,6 +24,13 @@ bool HttpManager::OnSignConfig(const std::string& answer) {
                    [](const wire::SignData& a, const wire::SignData& b) { return a.day < b.day; });
   signConfigData_ = std::move(days);
   DispatchEvent(EventType::SIGN_CONFIG);
+  // The last of the day's records: the day they belong to is the one watched from now on.
+  if (pendingNextDayAt_ > 0) nextDayAt_ = pendingNextDayAt_;
+  if (dayRefreshing_) {
+    dayRefreshing_ = false;
+    dayRetryAt_ = 0;
+    serverDayChanged_.Invoke();
+  }
   return true;
 }
 

@@ -227,7 +227,7 @@ TEST_F(PipelineTest, TwoFailingRequestsShowOneAlertAndOneNetworkError) {
   ASSERT_TRUE(AlertVisible());
   TapAlert(true);
   driver_->RunSeconds(0.5f);
-  EXPECT_FALSE(AlertVisible()) << "the second alert was dropped, not queued";
+  EXPECT_FALSE(AlertVisible()) << "the same alert twice is shown once";
   EXPECT_EQ(networkErrors_, 1);
 }
 
