@@ -62,6 +62,13 @@ class HubResilience : public e2e::GameHarness {
     return n;
   }
   std::vector<std::unique_ptr<int>> counts_;
+  // The panels made so far.
+  static int MadePanels() {
+    int made = 0;
+    for (int i = 0; i < pellumo::kModuleTypeCount; ++i)
+      if (ModuleManager::Instance().GetModule(static_cast<ModuleType>(i))) ++made;
+    return made;
+  }
 };
 
 // A loopback address on which nothing listens.
@@ -109,6 +116,19 @@ TEST_F(HubResilience, ANetworkFailureInANewAccountsFirstQuizEndsOnTheHubWithTheP
   ASSERT_FALSE(Shown(ModuleType::SignPanel)) << "a new account is not greeted with the sign-in";
   Tap(std::string(kHub) + "/Body/QuizCard");
   ASSERT_TRUE(driver_->RunUntil([this] { return QuizReady(); }, 20));
+  // The player has looked at the lantern dialogs too: with the network alert, eight panels have
+  // been made, so the sign-in made during the reset is one more than the panel list had room for
+  // (the list's storage moves, which a walk over the list itself would read freed memory from).
+  for (ModuleType type : {ModuleType::LanternHelpPanel, ModuleType::LanternAlertPanel, ModuleType::EnergyAlertPanel,
+                          ModuleType::RewardAlertPanel}) {
+    if (MadePanels() + 1 >= 8) break;
+    ModuleManager::Instance().Show(type);
+    driver_->RunSeconds(0.3f);
+    ModuleManager::Instance().Hide(type);
+    driver_->RunSeconds(0.3f);
+  }
+  ASSERT_EQ(MadePanels() + 1, 8);
+  ASSERT_EQ(ModuleManager::Instance().GetModule(ModuleType::AlertPanel), nullptr);
   HttpManager::settings().releaseHost = RefusingUrl();
   const int answer = Quiz()->topic().answer;
   for (int i = 0; i < 4; ++i)
