@@ -25,7 +25,8 @@ constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 
 // The template the option names: a template name ("UI/Gallery"), or the path of a template file
 // (a screen being drawn, anywhere on disk), built under `parent`.
-engine::Result<engine::Node*> BuildTemplate(engine::Engine& engine, const std::string& nameOrFile, engine::Node* parent) {
+engine::Result<engine::Node*> BuildTemplate(engine::Engine& engine, const std::string& nameOrFile,
+                                            engine::Node* parent) {
   const std::filesystem::path file(nameOrFile);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return engine.templates().Instantiate(nameOrFile, parent);

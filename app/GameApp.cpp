@@ -106,8 +106,11 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
   // A server that takes a connection and never answers must not hold a screen for ever: the
   // request fails, with the network alert, after the settings' time.
   engine::HttpClient::Options http = app->engine_->System<engine::HttpService>().client().options();
-  http.connectTimeout = std::chrono::milliseconds(static_cast<long long>(AppSettings::kHttpConnectSeconds * 1000));
-  http.transferTimeout = std::chrono::milliseconds(static_cast<long long>(AppSettings::Current().httpTimeoutSeconds * 1000));
+  const auto milliseconds = [](double seconds) {
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  };
+  http.connectTimeout = milliseconds(AppSettings::kHttpConnectSeconds);
+  http.transferTimeout = milliseconds(AppSettings::Current().httpTimeoutSeconds);
   app->engine_->System<engine::HttpService>().client().SetOptions(http);
   RegisterAllComponents(options.layers);
   // Made now, so every panel that listens for server answers hears the real pipeline.

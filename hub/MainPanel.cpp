@@ -160,9 +160,11 @@ void MainPanel::ShowCosts() {
   if (energyCostText_) energyCostText_->SetText(std::to_string(ad->play_one_use_energy));
   // One free-coins video pays an amount the server draws from its range.
   const wire::AdReward& coins = ad->ad_reward;
-  if (freeCoinsHint_)
-    freeCoinsHint_->SetText(coins.min_reward == coins.max_reward ? "Watch a video: +" + std::to_string(coins.max_reward)
-                                                                 : "Watch a video: up to +" + std::to_string(coins.max_reward));
+  if (freeCoinsHint_) {
+    const std::string amount = std::to_string(coins.max_reward);
+    freeCoinsHint_->SetText(coins.min_reward == coins.max_reward ? "Watch a video: +" + amount
+                                                                 : "Watch a video: up to +" + amount);
+  }
 }
 
 void MainPanel::DrawPlayerCount() {

@@ -241,6 +241,8 @@ class HttpManager : public EventDispatcher {
   bool StoreConfig(const std::string& answer);
   // Each frame: a refresh of the day's records once the server's day has passed.
   void WatchServerDay();
+  // The sign-in week (the last of the day's records) is in, from the server or the cache.
+  void DayRecordsIn();
   void ShowRewardAnimation(RewardAnimationType type);
 
   std::optional<wire::AppCommonConfig> appCommonConfig_;

@@ -151,6 +151,17 @@ void HttpManager::RequestDayRecords() {
        false);
 }
 
+void HttpManager::DayRecordsIn() {
+  // The sign-in week is the last of the day's records: the day they belong to is the one
+  // watched from now on.
+  if (pendingNextDayAt_ > 0) nextDayAt_ = pendingNextDayAt_;
+  if (dayRefreshing_) {
+    dayRefreshing_ = false;
+    dayRetryAt_ = 0;
+    serverDayChanged_.Invoke();
+  }
+}
+
 void HttpManager::WatchServerDay() {
   if (nextDayAt_ <= 0) return;
   const std::int64_t now = CommonUtil::GetTimeStamp();

@@ -11,6 +11,7 @@ namespace pellumo {
 void HttpManager::RequestSignConfig() {
   if (signConfigData_) {
     ReturnFromCache(CmdEnum::SIGN_CONFIG);
+    DayRecordsIn();  // a start-up chain run again ends here too
     return;
   }
   Post(CmdEnum::SIGN_CONFIG, nullptr, Bind(&HttpManager::OnSignConfig), false);
@@ -24,13 +25,7 @@ bool HttpManager::OnSignConfig(const std::string& answer) {
                    [](const wire::SignData& a, const wire::SignData& b) { return a.day < b.day; });
   signConfigData_ = std::move(days);
   DispatchEvent(EventType::SIGN_CONFIG);
-  // The last of the day's records: the day they belong to is the one watched from now on.
-  if (pendingNextDayAt_ > 0) nextDayAt_ = pendingNextDayAt_;
-  if (dayRefreshing_) {
-    dayRefreshing_ = false;
-    dayRetryAt_ = 0;
-    serverDayChanged_.Invoke();
-  }
+  DayRecordsIn();
   return true;
 }
 

@@ -75,7 +75,8 @@ engine::Status PressQuiz(Tour& t) {
     return engine::Error{"too little energy for a game, and no energy video left today"};
   t.Run(0.4f);
   if (auto s = t.driver().Tap("Main/UICanvas/EnergyAlertPanel/baseUI/Content/Buttons/WatchBtn"); !s) return s;
-  if (!t.WaitFor([hub] { return hub->status == 1; }, 30)) return engine::Error{"the energy video did not start a game"};
+  if (!t.WaitFor([hub] { return hub->status == 1; }, 30))
+    return engine::Error{"the energy video did not start a game"};
   return engine::Status::Ok();
 }
 

@@ -103,7 +103,8 @@ engine::Status DialogSteps(Tour& t) {
   t.Run(0.8f);
   if (!Shown(ModuleType::RewardAnimationPanel)) return engine::Error{"the reward animation did not play"};
   if (auto s = t.Shot("RewardAnimationPanel"); !s) return s;
-  if (!t.WaitFor([] { return !Shown(ModuleType::RewardAnimationPanel); })) return engine::Error{"the reward animation stayed"};
+  if (!t.WaitFor([] { return !Shown(ModuleType::RewardAnimationPanel); }))
+    return engine::Error{"the reward animation stayed"};
   return engine::Status::Ok();
 }
 

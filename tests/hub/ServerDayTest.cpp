@@ -69,6 +69,10 @@ TEST_F(ServerDayTest, AtTheServersMidnightTheDaysRecordsAreAskedForOnceAndTheHub
   ASSERT_EQ(SignIcon(), "Texture/icon_sign_done");
   ASSERT_EQ(HttpManager().AdBannerConfig()->ad_prop_reward.reward_count, 0);
   const int day = HttpManager().ConfigData()->server_day;
+  // The start-up chain runs again (as it does for a rebuilt session), its sign-in week from the
+  // cache: the day is still watched.
+  HttpManager().RequestCommonConfig();
+  ASSERT_TRUE(Settle());
 
   int configs = 0, signWeeks = 0, dayChanges = 0;
   HttpManager().AddEventListener(EventType::CONFIG, pellumo::EventListener::Keyed(&configs, [&](const pellumo::BaseEvent&) { ++configs; }));
