@@ -36,6 +36,16 @@ engine::Status Play(Tour& t, int level, const char* which) {
   return steps.value().Play(t.driver(), LevelPath());
 }
 
+// A returning player may meet an alert the tour did not ask for (left by an earlier step, or the
+// server saying a level was paid before): closed as a player would.
+engine::Status CloseAlert(Tour& t) {
+  if (!Shown(ModuleType::AlertPanel)) return engine::Status::Ok();
+  t.Run(0.4f);
+  if (auto s = t.driver().Tap("Main/UICanvas/AlertPanel/baseUI/CloseBtn"); !s) return s;
+  t.Run(0.4f);
+  return engine::Status::Ok();
+}
+
 engine::Status OpenLevel(Tour& t, int level) {
   TeaserController::Instance().ChooseLevel(level);
   if (!t.WaitFor([level] { return Screen() && Screen()->shownLevel() == level && Screen()->teaserGO(); }, 5))
@@ -47,6 +57,7 @@ engine::Status OpenLevel(Tour& t, int level) {
 }  // namespace
 
 engine::Status TeaserSteps(Tour& t) {
+  if (auto s = CloseAlert(t); !s) return s;
   if (auto s = t.driver().Tap("Main/UICanvas/MainPanel/Body/TeaserCard"); !s) return s;
   if (!t.WaitFor([] { return Shown(ModuleType::TeaserChooseLevelPanel); })) return engine::Error{"the level list did not open"};
   t.Run(0.5f);
@@ -87,8 +98,12 @@ engine::Status TeaserSteps(Tour& t) {
   t.Run(0.5f);
   if (auto s = t.Shot("TeaserResultPanel"); !s) return s;
   if (auto s = t.driver().Tap("Main/UICanvas/TeaserResultPanel/baseUI/nextBtn"); !s) return s;
+  // A fresh player is paid; one who solved it before hears so in an alert, and moves on when it closes.
+  if (!t.WaitFor([] { return Shown(ModuleType::AlertPanel) || Screen()->shownLevel() == 2; }))
+    return engine::Error{"the reward's answer did not come"};
+  if (auto s = CloseAlert(t); !s) return s;
   if (!t.WaitFor([] { return !Shown(ModuleType::TeaserResultPanel) && Screen()->shownLevel() == 2; }))
-    return engine::Error{"the reward was not paid"};
+    return engine::Error{"the next level did not open"};
   t.Run(0.6f);
   if (auto s = t.Shot("TeaserPanel", "TeaserPanel-paid"); !s) return s;
   t.Run(1.5f);
