@@ -62,6 +62,7 @@ void QuizPanelV_1_1_1::OnAwake() {
   revealBtn_ = Part<engine::Button>("Props/RevealBtn");
   adBtn_ = Part<engine::Button>("Props/AdBtn");
   adRewardText_ = Part<engine::Text>("Props/AdBtn/Cost/N");
+  counterText_ = node()->FindComponent<engine::Text>("Question/Counter");
   helpBtn_ = Part<engine::Button>("Props/HelpBtn");
   flash_ = Part<engine::CanvasGroup>("Flash");
 }
@@ -141,6 +142,8 @@ engine::Routine QuizPanelV_1_1_1::ChangeOver(wire::QuizTopic next) {
 
 void QuizPanelV_1_1_1::DrawQuestion(const wire::QuizTopic& next) {
   topic_ = next;
+  // Which question of the game this is, counted from 1.
+  if (counterText_) counterText_->SetText("Question " + std::to_string(topicIndex));
   for (int i = 0; i < 5; ++i)
     if (stars_[i]) stars_[i]->SetActive(i < topic_.difficulty);
 

@@ -100,6 +100,7 @@ class QuizPanelV_1_1_1 : public AppModule {
   engine::Button* helpBtn_ = nullptr;
   engine::Text* lanternText_ = nullptr;
   engine::Text* adRewardText_ = nullptr;
+  engine::Text* counterText_ = nullptr;  // "Question N" on the card (optional)
   std::array<engine::Node*, 5> stars_{};
   engine::Node* textGroup_ = nullptr;
   engine::Text* questionText_ = nullptr;

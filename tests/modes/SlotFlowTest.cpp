@@ -177,8 +177,14 @@ TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefus
   Tap(kPanel + "FreeBtn");
   ASSERT_TRUE(SpinToTheEnd());
   Pop();
-  Tap(kPrize + "baseUI/CloseBtn");
+  // The dialog's visible Claim takes the plain prize, as its close button does.
+  const int coins = HttpManager().ConfigData()->coin;
+  const size_t mark = ReportMark();
+  Tap(kPrize + "baseUI/Buttons/ClaimBtn");
   ASSERT_TRUE(Settle());
+  EXPECT_FALSE(Visible(ModuleType::ReceiveSlotRewardAlertPanel));
+  EXPECT_EQ(HttpManager().ConfigData()->coin, coins + 50) << "the prize as it is, not doubled";
+  EXPECT_EQ(Reports({"RewardResult"}, mark), (std::vector<std::string>{"RewardResult ga_result_close type=tab&way=slots"}));
   Pop();
 
   // An ad-paid spin: the video plays, then the spin goes out and lands three lanterns.
