@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/support/GameClientFixture.h"
 #include "core/panels/AlertPanel.h"
 #include "core/bus/EventDispatcher.h"
+#include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
@@ -120,6 +122,8 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_TRUE(Active(kPanel + "WatchBtn"));
   EXPECT_FALSE(Active(kPanel + "FreeBtn"));
   EXPECT_TRUE(Grey(kPanel + "WatchBtn")) << "the watch button is grey while the reels turn";
+  auto* watchGroup = driver_->Find(kPanel + "WatchBtn")->GetComponent<engine::CanvasGroup>();
+  EXPECT_LT(watchGroup->alpha(), 1.0f) << "and faded, so it reads as waiting";
   // The server took it as the box's free spin: the box is used, no ad spin was counted.
   const pellumo::server::PlayerRow p = ServerPlayer();
   EXPECT_EQ(p.gift_opened & 1, 1);
@@ -140,10 +144,20 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_EQ(stopsSeenWithDialog_, (std::vector<bool>{false, false, false}));
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(Panel()->Reel(k)->PayLineNumber(), 1) << "reel " << k;
   EXPECT_FALSE(Grey(kPanel + "WatchBtn"));
+  EXPECT_FLOAT_EQ(watchGroup->alpha(), 1.0f);
   ASSERT_TRUE(Visible(ModuleType::ReceiveSlotRewardAlertPanel));
   EXPECT_EQ(Panel()->Reward().reward_type, 1);
   EXPECT_EQ(Panel()->Reward().reward, 50);
-  Pop();
+  // The prize lights the pay line a few times, then the line rests dark.
+  auto* flash = driver_->Find(kPanel + "Machine/Payline/WinFlash")->GetComponent<engine::CanvasGroup>();
+  float brightest = 0;
+  for (int f = 0; f < 30; ++f) {
+    driver_->RunFrames(1);
+    brightest = std::max(brightest, flash->alpha());
+  }
+  EXPECT_GT(brightest, 0.9f);
+  driver_->RunSeconds(1.5f);
+  EXPECT_FLOAT_EQ(flash->alpha(), 0);
   EXPECT_EQ(TextOf(kPrize + "baseUI/Content/Amount"), "+50");
   EXPECT_EQ(driver_->Read(kPrize + "baseUI/Content/Icon").value().sprite, "Texture/icon_coin");
   Screenshot("slot/prize_dialog");
