@@ -6,6 +6,7 @@
 #include "protocol/wire/AccountRecords.h"
 #include "protocol/wire/AdBannerConfig.h"
 #include "protocol/wire/ShopRecords.h"
+#include "server/battle/BattleSettings.h"
 
 #include <string>
 #include <vector>
@@ -186,6 +187,7 @@ struct GameConfig {
   RankSettings rank;
   MailSettings mail;
   OfferWallSettings offerwall;
+  BattleSettings battle;
   bool operator==(const GameConfig&) const = default;
 
   static wire::AdBannerConfig DefaultAdBannerConfig();
@@ -193,7 +195,7 @@ struct GameConfig {
 };
 PELLUMO_WIRE_RECORD(GameConfig, server, keys, day_offset_minutes, player, energy, rate, open_withdraw,
                     dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, ads, quiz, slot, sign,
-                    shop, rank, mail, offerwall);
+                    shop, rank, mail, offerwall, battle);
 
 struct ConfigLoad {
   bool ok = false;
