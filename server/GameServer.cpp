@@ -10,6 +10,7 @@
 #include "server/http/HttpServer.h"
 #include "server/ops/RefusalLog.h"
 #include "server/ops/StorageProbe.h"
+#include "server/rules/PlayerRules.h"
 #include "server/rules/QuestionBank.h"
 #include "server/rules/Random.h"
 #include "server/store/SqliteStore.h"
@@ -143,6 +144,8 @@ HttpResponse GameServer::Impl::HandleCommand(CmdEnum cmd, const HttpRequest& req
       refusal = gated.reason;
       return Envelope(gated.failure.code, gated.failure.message);
     }
+    // Coins the command moves are counted under its name in the day's figures.
+    LedgerScope ledger(std::string(wire::MemberName(cmd)), DayNumber(gated.context.now, config.day_offset_minutes));
     auto result = entry->handler(gated.context, gated.body);
     if (!result.ok()) return Envelope(result.failure().code, result.failure().message);
     return Envelope(ErrorCode::OK, "", std::move(result.value()));
@@ -300,6 +303,7 @@ bool GameServer::Start(std::string& error) {
   RegisterSignCommands(s.table, *s.services);
   RegisterShopCommands(s.table, *s.services);
   RegisterRankCommands(s.table, *s.services);
+  RegisterCashOutCommands(s.table, *s.services);
   s.ready = true;
   s.log.Info("listening", {{"url", base_url()}, {"data", s.options.data_dir}});
   return true;
