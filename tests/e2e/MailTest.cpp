@@ -1,0 +1,115 @@
+// The mail list from the real server: opened by the hub's mail button, shown from the cache at
+// once and refreshed quietly the next time, the empty-mailbox picture for an empty answer, and the
+// mail card in place of the home card while it is open.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "hub/mail/MailPanel.h"
+#include "server/rules/Mail.h"
+#include "host/desktop/DesktopAdService.h"
+#include "tests/support/GameClientFixture.h"
+
+using pellumo::ModuleManager;
+using pellumo::ModuleType;
+using pellumo::PlayerStateManager;
+
+namespace {
+
+const std::string kMail = "Main/UICanvas/MailPanel/";
+
+class MailList : public gametest::GameClientFixture {
+ protected:
+  void SetUp() override {
+    GameClientFixture::SetUp();
+    StartServer();
+    Launch();
+    ASSERT_TRUE(RunChain());
+    ModuleManager::Instance().Show(ModuleType::MainPanel);
+    driver_->RunSeconds(0.3f);
+  }
+  pellumo::MailPanel* Panel() { return ModuleManager::Instance().Get<pellumo::MailPanel>(ModuleType::MailPanel); }
+  std::vector<std::string> Shown() {
+    std::vector<std::string> subjects;
+    for (const auto& m : Panel()->shown()) subjects.push_back(m.subject);
+    return subjects;
+  }
+  // A message the server files for the player, as the review queue or an operator does.
+  void ServerMail(const std::string& subject) {
+    pellumo::server::SqliteStore::Options so;
+    so.path = (root_ / "server" / "pellumo.db").string();
+    so.connections = 1;
+    pellumo::server::SqliteStore store(so);
+    auto tx = store.Begin(true);
+    pellumo::server::SendMail(*tx, PlayerStateManager::Instance().UserId(), pellumo::server::MailScenario::OPERATOR,
+                              subject, "Hello from the team.", now_);
+    tx->Commit();
+  }
+  void TapBack() {
+    Tap(kMail + "Header/CloseBtn");
+    driver_->RunFrames(2);
+  }
+  bool Loading() const { return Visible(ModuleType::LoadingPanel); }
+  // The native card in the card area once it has had time to load ("" for none).
+  std::string Card() {
+    driver_->RunSeconds(0.2f);
+    auto* ads = engine_->FindSystem<pellumo::DesktopAdService>();
+    return ads ? ads->cardAd() : "?";
+  }
+};
+
+TEST_F(MailList, TheHubButtonOpensTheServersMailThenTheCacheShowsAtOnceAndIsRefreshedQuietly) {
+  ServerMail("Hello");
+  HttpManager().ConfigData()->message_red = 1;
+  ModuleManager::Instance().Show(ModuleType::MainPanel);
+  Tap("Main/UICanvas/MainPanel/Body/Buttons/Mail");
+  EXPECT_FALSE(driver_->Read("Main/UICanvas/MainPanel/Body/Buttons/Mail/RedPoint").value().activeSelf);
+  EXPECT_FALSE(Visible(ModuleType::MailPanel)) << "the first opening waits for the answer";
+  EXPECT_TRUE(Loading());
+  ASSERT_TRUE(RunUntil([this] { return Visible(ModuleType::MailPanel); }));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Hello", "Welcome to Pellumo!"}));
+  EXPECT_EQ(Card(), "PellumoGame_Mail") << "the mail card replaces the home card";
+  TapBack();
+  EXPECT_FALSE(Visible(ModuleType::MailPanel));
+  EXPECT_EQ(Card(), "PellumoGame_Homepage");
+
+  // New mail meanwhile: the second opening shows the cached list at once, without the cover,
+  // and the refresh that follows changes the cache but not the list on screen.
+  ServerMail("Second");
+  Tap("Main/UICanvas/MainPanel/Body/Buttons/Mail");
+  EXPECT_TRUE(Visible(ModuleType::MailPanel));
+  EXPECT_FALSE(Loading());
+  EXPECT_EQ(HttpManager().InFlight(), 1) << "the refresh is on its way";
+  Settle();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Hello", "Welcome to Pellumo!"}));
+  ASSERT_NE(HttpManager().MessageItemList(), nullptr);
+  EXPECT_EQ(HttpManager().MessageItemList()->front().subject, "Second");
+  TapBack();
+  Tap("Main/UICanvas/MainPanel/Body/Buttons/Mail");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Second", "Hello", "Welcome to Pellumo!"}));
+  Settle();
+}
+
+TEST_F(MailList, AnEmptyAnswerShowsTheEmptyMailboxAndNoRows) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root_ / "server" / "pellumo.db").string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM messages", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ModuleManager::Instance().Show(ModuleType::MailPanel, {}, true);
+  ASSERT_TRUE(RunUntil([this] { return Visible(ModuleType::MailPanel); }));
+  driver_->RunSeconds(0.2f);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_TRUE(driver_->Read(kMail + "Card/Empty").value().activeSelf);
+  auto* content = driver_->Find(kMail + "Card/List/Content");
+  ASSERT_NE(content, nullptr);
+  int rows = 0;
+  for (const auto& child : content->children()) rows += child->activeSelf() ? 1 : 0;
+  EXPECT_EQ(rows, 0);
+  Screenshot("hub/mail_empty");
+}
+
+}  // namespace
