@@ -448,6 +448,14 @@ class SqliteTx : public StoreTx {
     return q.Run() == 1;
   }
 
+  std::vector<RankRow> FindPlayersByName(std::string_view text, int limit) override {
+    Query q(*c_, "SELECT id, user_name, avatar, dan, star FROM users WHERE instr(user_name, ?) > 0 ORDER BY id LIMIT ?");
+    q.Bind(1, text).Bind(2, limit);
+    std::vector<RankRow> rows;
+    while (q.Step()) rows.push_back({q.Int(0), q.Text(1), q.Text(2), q.Int(3), q.Int(4)});
+    return rows;
+  }
+
   std::vector<RankRow> TopPlayers(int limit) override {
     Query q(*c_, "SELECT id, user_name, avatar, dan, star FROM users ORDER BY dan DESC, star DESC, id ASC LIMIT ?");
     q.Bind(1, limit);

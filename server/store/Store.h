@@ -70,6 +70,9 @@ class StoreTx {
   // Sign-in claims: false when the player has already signed on `day`.
   virtual bool InsertSignClaim(int user_id, std::int64_t day, int cycle_day, std::int64_t now) = 0;
 
+  // Players whose name contains `text` (as given, no patterns), oldest account first.
+  virtual std::vector<RankRow> FindPlayersByName(std::string_view text, int limit) = 0;
+
   // Leaderboard: players by dan, then stars, then the older account first.
   virtual std::vector<RankRow> TopPlayers(int limit) = 0;
   virtual int PlayersAhead(int dan, int star, int user_id) = 0;
