@@ -19,7 +19,7 @@ Headers Secured(Headers more = {}) {
   Headers h{{"Content-Security-Policy", kPolicy},
             {"X-Content-Type-Options", "nosniff"},
             {"X-Frame-Options", "DENY"},
-            {"Referrer-Policy", "no-referrer"},
+            {"Referrer-Policy", "same-origin"},
             {"Cache-Control", "no-store"}};
   h.insert(h.end(), more.begin(), more.end());
   return h;

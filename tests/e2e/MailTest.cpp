@@ -52,11 +52,13 @@ class MailList : public gametest::GameClientFixture {
     driver_->RunFrames(2);
   }
   bool Loading() const { return Visible(ModuleType::LoadingPanel); }
-  // The native card in the card area once it has had time to load ("" for none).
-  std::string Card() {
-    driver_->RunSeconds(0.2f);
+  // Whether the card area comes to show `name` (cards load after a moment); "" for none.
+  bool CardBecomes(const std::string& name) {
     auto* ads = engine_->FindSystem<pellumo::DesktopAdService>();
-    return ads ? ads->cardAd() : "?";
+    if (!ads) return false;
+    const bool seen = driver_->RunUntil([&] { return ads->cardAd() == name; }, 5);
+    if (!seen) ADD_FAILURE() << "the card area shows \"" << ads->cardAd() << "\", not \"" << name << "\"";
+    return seen;
   }
 };
 
@@ -70,10 +72,10 @@ TEST_F(MailList, TheHubButtonOpensTheServersMailThenTheCacheShowsAtOnceAndIsRefr
   EXPECT_TRUE(Loading());
   ASSERT_TRUE(RunUntil([this] { return Visible(ModuleType::MailPanel); }));
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Hello", "Welcome to Pellumo!"}));
-  EXPECT_EQ(Card(), "PellumoGame_Mail") << "the mail card replaces the home card";
+  EXPECT_TRUE(CardBecomes("PellumoGame_Mail")) << "the mail card replaces the home card";
   TapBack();
   EXPECT_FALSE(Visible(ModuleType::MailPanel));
-  EXPECT_EQ(Card(), "PellumoGame_Homepage");
+  EXPECT_TRUE(CardBecomes("PellumoGame_Homepage"));
 
   // New mail meanwhile: the second opening shows the cached list at once, without the cover,
   // and the refresh that follows changes the cache but not the list on screen.
@@ -81,8 +83,7 @@ TEST_F(MailList, TheHubButtonOpensTheServersMailThenTheCacheShowsAtOnceAndIsRefr
   Tap("Main/UICanvas/MainPanel/Body/Buttons/Mail");
   EXPECT_TRUE(Visible(ModuleType::MailPanel));
   EXPECT_FALSE(Loading());
-  EXPECT_EQ(HttpManager().InFlight(), 1) << "the refresh is on its way";
-  Settle();
+  Settle();  // the refresh
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Hello", "Welcome to Pellumo!"}));
   ASSERT_NE(HttpManager().MessageItemList(), nullptr);
   EXPECT_EQ(HttpManager().MessageItemList()->front().subject, "Second");

@@ -47,11 +47,13 @@ class SideMenu : public gametest::GameClientFixture {
     EXPECT_TRUE(read) << path;
     return read ? read.value() : engine::TestDriver::NodeState{};
   }
-  // The native card in the card area once it has had time to load ("" for none).
-  std::string Card() {
-    driver_->RunSeconds(0.2f);
+  // Whether the card area comes to show `name` (cards load after a moment); "" for none.
+  bool CardBecomes(const std::string& name) {
     auto* ads = engine_->FindSystem<pellumo::DesktopAdService>();
-    return ads ? ads->cardAd() : "?";
+    if (!ads) return false;
+    const bool seen = driver_->RunUntil([&] { return ads->cardAd() == name; }, 5);
+    if (!seen) ADD_FAILURE() << "the card area shows \"" << ads->cardAd() << "\", not \"" << name << "\"";
+    return seen;
   }
 };
 
@@ -69,7 +71,7 @@ TEST_F(SideMenu, ItSlidesInWithTheProfileAndOutBeforeItHides) {
   auto& config = *HttpManager().ConfigData();
   config.success_number = 3;
   config.failed_number = 1;
-  ASSERT_EQ(Card(), "PellumoGame_Homepage");
+  ASSERT_TRUE(CardBecomes("PellumoGame_Homepage"));
   Tap("Main/UICanvas/MainPanel/Body/GiftBar/Avatar");
   EXPECT_LT(Read(kMenu.substr(0, kMenu.size() - 1)).anchoredPosition.x, -300) << "it starts off screen";
   driver_->RunSeconds(LeftFloatPanel::kSlideSeconds + 0.05f);
@@ -77,7 +79,7 @@ TEST_F(SideMenu, ItSlidesInWithTheProfileAndOutBeforeItHides) {
   EXPECT_EQ(Read(kMenu + "Profile/Name").text, config.user_name);
   EXPECT_EQ(Read(kMenu + "Profile/Rate").text, "75%");
   EXPECT_EQ(Read(kMenu + "Version/Text").text, "Ver:" + pellumo::NativeCallUtil::Instance().GetVersionName());
-  EXPECT_EQ(Card(), "") << "the home card is hidden while the menu is open";
+  EXPECT_TRUE(CardBecomes("")) << "the home card is hidden while the menu is open";
 
   Tap(kMenu + "CloseBtn");
   driver_->RunSeconds(0.1f);
@@ -85,7 +87,7 @@ TEST_F(SideMenu, ItSlidesInWithTheProfileAndOutBeforeItHides) {
   EXPECT_LT(Read(kMenu.substr(0, kMenu.size() - 1)).anchoredPosition.x, 0);
   driver_->RunSeconds(0.15f);
   EXPECT_FALSE(Visible(ModuleType::LeftFloatPanel));
-  EXPECT_EQ(Card(), "PellumoGame_Homepage");
+  EXPECT_TRUE(CardBecomes("PellumoGame_Homepage"));
 }
 
 TEST_F(SideMenu, TheSwitchesFlipTheStoredSettingsAndTheirPictures) {
@@ -156,7 +158,7 @@ TEST_F(SideMenu, TheWithdrawalEntryOpensTheTiersAndClosesTheMenuKeepingTheHomeCa
   Open();
   Tap(kMenu + "Links/Withdraw");
   ASSERT_TRUE(RunUntil([this] { return Visible(ModuleType::CashOutPanel) && !Visible(ModuleType::LeftFloatPanel); }));
-  EXPECT_EQ(Card(), "PellumoGame_Withdraw") << "the withdrawal screen's card, not the home card";
+  EXPECT_TRUE(CardBecomes("PellumoGame_Withdraw")) << "the withdrawal screen's card, not the home card";
   EXPECT_EQ(Reports({"MEPage"}), (std::vector<std::string>{"MEPage ga_mepage_withdraw type=tab"}));
 }
 

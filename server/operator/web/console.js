@@ -72,8 +72,9 @@ function badge(state) { return el("span", { class: "badge " + state }, state); }
 async function loadQueue() {
   const state = document.getElementById("queue-state").value;
   const kind = document.getElementById("queue-kind").value;
-  const box = clear(document.getElementById("queue-list"));
   const data = await get(`/operator/api/queue?state=${state}&kind=${kind}`);
+  // Replaced only once the answer is here, so the list never stands empty in between.
+  const box = clear(document.getElementById("queue-list"));
   if (!data.withdrawals.length) {
     box.append(el("div", { class: "empty" }, "Nothing waits here."));
     return;
@@ -83,7 +84,7 @@ async function loadQueue() {
     const act = async (action, reason) => {
       try {
         await post("/operator/api/withdrawal", { id: w.id, action, reason });
-        notice(`Withdrawal ${w.id}: ${action === "pay" ? "marked paid" : action + "d"}.`);
+        notice(`Withdrawal ${w.id}: ${{ approve: "approved", pay: "marked paid", reject: "rejected" }[action]}.`);
         await loadQueue();
       } catch (e) { notice(e.message, true); }
     };
@@ -99,7 +100,7 @@ async function loadQueue() {
     if (w.state === "rejected") actions.append(el("span", { class: "muted small" }, w.reason));
     return el("tr", { "data-id": String(w.id) },
       el("td", { class: "num" }, w.id),
-      el("td", {}, el("a", { href: "#", onclick: (e) => { e.preventDefault(); showPlayer(String(w.user_id)); } }, w.name || "(no name)"),
+      el("td", { class: "wrap" }, el("a", { href: "#", onclick: (e) => { e.preventDefault(); showPlayer(String(w.user_id)); } }, w.name || "(no name)"),
         el("div", { class: "muted small" }, `#${w.user_id} · ${w.balance} coins`)),
       el("td", {}, w.kind),
       el("td", { class: "num" }, w.amount),
@@ -117,8 +118,8 @@ async function loadQueue() {
 async function showPlayer(query) {
   switchTab("players");
   document.getElementById("player-q").value = query;
-  const view = clear(document.getElementById("player-view"));
   const data = await get("/operator/api/player?q=" + encodeURIComponent(query));
+  const view = clear(document.getElementById("player-view"));
   if (!data.player) {
     if (data.matches.length > 1) {
       view.append(el("div", { class: "card" }, el("h3", {}, "Several players match"),
@@ -149,7 +150,7 @@ async function showPlayer(query) {
     ? table(["#", "Kind", "Amount", "Account", "State", "Changed", "Reason"], p.withdrawals.map((w) => el("tr", {},
         el("td", { class: "num" }, w.id), el("td", {}, w.kind), el("td", { class: "num" }, w.amount),
         el("td", { class: "account" }, w.account), el("td", {}, badge(w.state)), el("td", { class: "small" }, when(w.updated_at)),
-        el("td", { class: "small" }, w.reason))))
+        el("td", { class: "small wrap" }, w.reason))))
     : el("div", { class: "empty" }, "No withdrawals."));
 
   view.append(el("h3", { class: "section-title" }, "Recent commands"));
@@ -180,7 +181,7 @@ async function showPlayer(query) {
 
 function dataTable(t) {
   if (!t.rows.length) return el("div", { class: "empty" }, "Nothing yet.");
-  return table(t.columns, t.rows.map((r) => el("tr", {}, ...r.map((cell) => el("td", {}, cell)))));
+  return table(t.columns, t.rows.map((r) => el("tr", {}, ...r.map((cell) => el("td", { class: "wrap" }, cell)))));
 }
 
 // ---- figures: bar charts drawn as SVG ----
@@ -196,7 +197,7 @@ function svg(tag, attrs) {
 
 // Bars per label, the series stacked: positive values up from the axis, negative ones down.
 function barChart(title, labels, series, every) {
-  const width = 1180, height = 220, left = 48, bottom = 24, top = 10;
+  const width = 1180, height = 220, left = 66, bottom = 24, top = 10;
   let maxUp = 0, maxDown = 0;
   labels.forEach((_, i) => {
     let up = 0, down = 0;
@@ -245,8 +246,8 @@ function barChart(title, labels, series, every) {
 }
 
 async function loadFigures() {
-  const view = clear(document.getElementById("figures-view"));
   const f = await get("/operator/api/figures");
+  const view = clear(document.getElementById("figures-view"));
   // The busiest commands each get a colour; the rest are summed as "other".
   const commands = Object.entries(f.requests).map(([name, values]) => ({ name, values, total: values.reduce((a, b) => a + b, 0) }))
     .sort((a, b) => b.total - a.total);
@@ -273,8 +274,8 @@ async function loadFigures() {
 // ---- draws ----
 
 async function loadDraws() {
-  const view = clear(document.getElementById("draws-view"));
   const data = await get("/operator/api/draws");
+  const view = clear(document.getElementById("draws-view"));
   if (!data.tables.length) {
     view.append(el("div", { class: "empty" }, "No draws run on this server yet."));
     return;
