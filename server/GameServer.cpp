@@ -7,6 +7,8 @@
 #include "server/api/CommandTable.h"
 #include "server/api/Services.h"
 #include "server/api/RequestGate.h"
+#include "server/battle/BattleApi.h"
+#include "server/battle/BattleServer.h"
 #include "server/http/ClientAddress.h"
 #include "server/http/HttpServer.h"
 #include "server/operator/OperatorConsole.h"
@@ -115,6 +117,8 @@ struct GameServer::Impl {
   RequestSeries series;
   std::unique_ptr<OperatorConsole> console;
   std::unique_ptr<HttpServer> http;
+  // Destroyed first: connections the HTTP server handed over live in it.
+  std::unique_ptr<BattleServer> battle;
   std::string publicUrl;
   std::atomic<bool> ready{false};  // set once the command table is complete
 
@@ -174,7 +178,8 @@ HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
   const auto started = std::chrono::steady_clock::now();
   if (!ready) return HttpResponse{503, "text/plain", "starting\n"};
   if (request.path == "/healthz") return Health();
-  if (request.path == "/metrics") return HttpResponse{200, "text/plain; version=0.0.4", metrics.Render()};
+  if (request.path == "/metrics")
+    return HttpResponse{200, "text/plain; version=0.0.4", metrics.Render() + (battle ? battle->RenderMetrics() : "")};
   if (request.path == "/offerwall/postback") {
     if (request.method != "GET") return HttpResponse{405, "text/plain", "use GET\n"};
     try {
@@ -304,6 +309,14 @@ bool GameServer::Start(std::string& error) {
   httpOptions.tls_cert_file = s.options.tls_cert_file;
   httpOptions.tls_key_file = s.options.tls_key_file;
   httpOptions.on_refused = [this](std::string_view reason) { impl_->refusals.Note(reason); };
+  s.battle = std::make_unique<BattleServer>(s.config, *s.store, s.bank, s.log, [this] { return impl_->Now(); });
+  try {
+    s.battle->Start();
+  } catch (const StoreError& e) {
+    error = e.what();
+    return false;
+  }
+  httpOptions.socketio = &s.battle->io();
   s.http = std::make_unique<HttpServer>(httpOptions, [this](const HttpRequest& request) { return impl_->Handle(request); });
   // The command table needs the public URL (for socket_url), known once the port is bound.
   if (!s.http->Start(error)) return false;
@@ -319,6 +332,7 @@ bool GameServer::Start(std::string& error) {
   RegisterSignCommands(s.table, *s.services);
   RegisterShopCommands(s.table, *s.services);
   RegisterRankCommands(s.table, *s.services);
+  RegisterBattleCommands(s.table, *s.services);
   RegisterCashOutCommands(s.table, *s.services);
   s.ready = true;
   s.log.Info("listening", {{"url", base_url()}, {"data", s.options.data_dir}});
@@ -326,6 +340,8 @@ bool GameServer::Start(std::string& error) {
 }
 
 void GameServer::Stop() {
+  // Battles first: their connections came through the HTTP server.
+  if (impl_->battle) impl_->battle->Stop();
   if (impl_->http) impl_->http->Stop();
   impl_->refusals.Flush();
 }

@@ -90,8 +90,11 @@ class Session;
 
 class SocketIoServer::Impl {
  public:
-  explicit Impl(SocketIoServerOptions options)
-      : options_(std::move(options)), io_(std::max(1, options_.threads)), sweepTimer_(io_) {}
+  // One io_context per thread: a connection stays on the thread it was given, and the threads
+  // share no handler queue (one shared queue made them wait on each other under load).
+  explicit Impl(SocketIoServerOptions options) : options_(std::move(options)), sweepTimer_(io_) {
+    for (int i = 1; i < std::max(1, options_.threads); ++i) more_.push_back(std::make_unique<asio::io_context>(1));
+  }
 
   ~Impl() { Stop(); }
 
@@ -99,13 +102,13 @@ class SocketIoServer::Impl {
     std::lock_guard lock(startMutex_);
     if (started_) return;
     started_ = true;
-    guard_.emplace(io_.get_executor());
     if (options_.recovery.enabled) ScheduleSweep();
-    const int n = std::max(1, options_.threads);
-    running_ = n;
-    for (int i = 0; i < n; ++i) {
-      threads_.emplace_back([this] {
-        io_.run();
+    running_ = static_cast<int>(more_.size()) + 1;
+    for (std::size_t i = 0; i <= more_.size(); ++i) {
+      asio::io_context& io = i == 0 ? io_ : *more_[i - 1];
+      guards_.emplace_back(io.get_executor());
+      threads_.emplace_back([this, &io] {
+        io.run();
         std::lock_guard done(startMutex_);
         --running_;
         runningCv_.notify_all();
@@ -166,7 +169,7 @@ class SocketIoServer::Impl {
       sweepTimer_.cancel();
     });
     CloseAllSessions();
-    guard_.reset();
+    guards_.clear();
     // Sessions say goodbye (their close frames go out and the threads run out of work);
     // whatever has not finished after a second is cut short.
     {
@@ -174,6 +177,7 @@ class SocketIoServer::Impl {
       runningCv_.wait_for(lock, std::chrono::seconds(1), [this] { return running_ == 0; });
     }
     io_.stop();
+    for (auto& io : more_) io->stop();
     for (auto& t : threads_) t.join();
     threads_.clear();
     // The posted close may not have run before the stop; with no thread left this is safe, and
@@ -227,13 +231,17 @@ class SocketIoServer::Impl {
     return path == options_.path || (!options_.enginePath.empty() && path == options_.enginePath);
   }
 
-  asio::io_context& Io() { return io_; }
+  // The io_context of the next connection, in turn.
+  asio::io_context& NextIo() {
+    const std::size_t i = nextIo_++ % (more_.size() + 1);
+    return i == 0 ? io_ : *more_[i - 1];
+  }
   const SocketIoServerOptions options_;
   EngineMessageHandler engineHandler_;
 
  private:
   void Accept(tcp::acceptor& acceptor) {
-    acceptor.async_accept(asio::make_strand(io_), [this, &acceptor](boost::system::error_code ec, StrandSocket s) {
+    acceptor.async_accept(asio::make_strand(NextIo()), [this, &acceptor](boost::system::error_code ec, StrandSocket s) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
       if (!ec) ReadRequest(std::move(s));
       Accept(acceptor);
@@ -285,8 +293,10 @@ class SocketIoServer::Impl {
     });
   }
 
-  asio::io_context io_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard_;
+  asio::io_context io_{1};  // acceptors, the sweep, and connections in turn with the others
+  std::vector<std::unique_ptr<asio::io_context>> more_;
+  std::atomic<std::size_t> nextIo_{0};
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
   std::vector<std::thread> threads_;
   std::mutex startMutex_;
   std::condition_variable runningCv_;
@@ -832,7 +842,7 @@ void SocketIoServer::Impl::Dispatch(const std::shared_ptr<HttpReader<Stream>>& r
       if (request.method() != http::verb::get) return WriteError(r, http::status::bad_request, 2, "Bad handshake method");
       // Sessions that start on TLS connections poll without the upgrade.
       constexpr bool upgradable = std::is_same_v<Stream, StrandSocket>;
-      auto session = std::make_shared<Session>(*this, asio::make_strand(io_), engine, upgradable);
+      auto session = std::make_shared<Session>(*this, asio::make_strand(NextIo()), engine, upgradable);
       Register(session);
       return asio::post(session->GetStrand(), [session, responder] { session->StartPolling(responder); });
     }
@@ -921,7 +931,7 @@ void DispatchHandedOff(SocketIoServer::Impl& impl, std::shared_ptr<HttpReader<St
 void HandOffUpgrade(SocketIoServer& server, tcp::socket socket, http::request<http::string_body> request) {
   auto& impl = server.GetImpl();
   impl.Start();
-  auto mine = MoveOntoPool(impl.Io(), socket);
+  auto mine = MoveOntoPool(impl.NextIo(), socket);
   if (!mine) return;
   DispatchHandedOff(impl, std::make_shared<HttpReader<StrandSocket>>(std::move(*mine)), std::move(request));
 }
@@ -930,7 +940,7 @@ void HandOffUpgrade(SocketIoServer& server, SslStream stream, http::request<http
   auto& impl = server.GetImpl();
   impl.Start();
   // The TLS state stays in the stream; only the socket under it changes hands.
-  auto mine = MoveOntoPool(impl.Io(), stream.next_layer());
+  auto mine = MoveOntoPool(impl.NextIo(), stream.next_layer());
   if (!mine) return;
   stream.next_layer() = tcp::socket(std::move(*mine));
   DispatchHandedOff(impl, std::make_shared<HttpReader<SslStream>>(std::move(stream)), std::move(request));

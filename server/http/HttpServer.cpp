@@ -2,6 +2,7 @@
 // heavy to compile).
 #include "server/http/HttpServer.h"
 
+#include "engine/net/SocketIoUpgrade.h"
 #include "server/http/ClientAddress.h"
 
 #include <boost/asio.hpp>
@@ -213,8 +214,25 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
                      [self = this->shared_from_this()](beast::error_code readError, std::size_t) {
                        if (readError == http::error::body_limit) return self->Answer(self->ReadRequest(true), true);
                        if (readError) return self->Close();
+                       if (self->HandOff()) return;
                        self->Answer(self->ReadRequest(false), false);
                      });
+  }
+
+  // A request for the Socket.IO server on a plain connection: it answers it and owns the
+  // connection from now on. (The TLS stream here is not one the Socket.IO server can take over.)
+  bool HandOff() {
+    if constexpr (kTls) {
+      return false;
+    } else {
+      engine::net::SocketIoServer* io = server_.options.socketio;
+      if (!io) return false;
+      const auto& head = parser_->get();
+      if (!io->Handles(std::string_view(head.target().data(), head.target().size()))) return false;
+      Lowest().expires_never();
+      engine::net::HandOffUpgrade(*io, Lowest().release_socket(), parser_->release());
+      return true;
+    }
   }
 
   HttpRequest ReadRequest(bool tooLarge) {

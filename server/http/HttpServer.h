@@ -16,6 +16,10 @@
 
 #include "server/http/HttpTypes.h"
 
+namespace engine::net {
+class SocketIoServer;
+}
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -44,6 +48,9 @@ class HttpServer {
     std::string tls_cert_file;
     std::string tls_key_file;
     RefusalHook on_refused;
+    // When set, requests whose target it handles (its Socket.IO path) are handed over to it with
+    // their connection. Plain connections only: on TLS those requests get 404 for now.
+    engine::net::SocketIoServer* socketio = nullptr;
   };
 
   HttpServer(Options options, Handler handler);

@@ -165,6 +165,7 @@ std::string ValidateGameConfig(const GameConfig& c) {
   }
   if (c.rank.list_size < 1 || c.rank.list_size > 500 || c.rank.max_rank < 1) return "rank: list_size 1 to 500, max_rank >= 1";
   if (c.offerwall.max_amount < 1) return "offerwall.max_amount must be >= 1";
+  if (auto error = ValidateBattleSettings(c.battle, c.ad_config); !error.empty()) return error;
   for (const auto& tier : c.withdraw.tiers)
     if (tier.cash < 1 || tier.cost < 1 || tier.unit.empty() || tier.unit.size() > 8)
       return "withdraw.tiers: cash and cost must be >= 1, unit 1 to 8 bytes";

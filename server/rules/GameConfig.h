@@ -7,6 +7,7 @@
 #include "protocol/wire/AdBannerConfig.h"
 #include "protocol/wire/CashOutRecords.h"
 #include "protocol/wire/ShopRecords.h"
+#include "server/battle/BattleSettings.h"
 
 #include <string>
 #include <vector>
@@ -214,6 +215,7 @@ struct GameConfig {
   RankSettings rank;
   MailSettings mail;
   OfferWallSettings offerwall;
+  BattleSettings battle;
   WithdrawSettings withdraw;
   OperatorSettings operator_console;
   bool operator==(const GameConfig&) const = default;
@@ -223,7 +225,7 @@ struct GameConfig {
 };
 PELLUMO_WIRE_RECORD(GameConfig, server, keys, day_offset_minutes, player, energy, rate, open_withdraw,
                     dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, ads, quiz, slot, sign,
-                    shop, rank, mail, offerwall, withdraw, operator_console);
+                    shop, rank, mail, offerwall, battle, withdraw, operator_console);
 
 struct ConfigLoad {
   bool ok = false;

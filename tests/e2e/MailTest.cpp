@@ -12,6 +12,7 @@
 #include "host/desktop/DesktopAdService.h"
 #include "tests/support/GameClientFixture.h"
 
+using pellumo::EventType;
 using pellumo::ModuleManager;
 using pellumo::ModuleType;
 using pellumo::PlayerStateManager;
@@ -30,6 +31,7 @@ class MailList : public gametest::GameClientFixture {
     ModuleManager::Instance().Show(ModuleType::MainPanel);
     driver_->RunSeconds(0.3f);
   }
+  std::vector<ModuleType> shown_;
   pellumo::MailPanel* Panel() { return ModuleManager::Instance().Get<pellumo::MailPanel>(ModuleType::MailPanel); }
   std::vector<std::string> Shown() {
     std::vector<std::string> subjects;
@@ -51,7 +53,6 @@ class MailList : public gametest::GameClientFixture {
     Tap(kMail + "Header/CloseBtn");
     driver_->RunFrames(2);
   }
-  bool Loading() const { return Visible(ModuleType::LoadingPanel); }
   // Whether the card area comes to show `name` (cards load after a moment); "" for none.
   bool CardBecomes(const std::string& name) {
     auto* ads = engine_->FindSystem<pellumo::DesktopAdService>();
@@ -65,12 +66,17 @@ class MailList : public gametest::GameClientFixture {
 TEST_F(MailList, TheHubButtonOpensTheServersMailThenTheCacheShowsAtOnceAndIsRefreshedQuietly) {
   ServerMail("Hello");
   HttpManager().ConfigData()->message_red = 1;
+  // Which panels show, in order (the loading cover comes and goes within frames).
+  std::vector<ModuleType>& shown = shown_;
+  ModuleManager::Instance().AddEventListener(EventType::SHOW, pellumo::EventListener::Keyed(this, [this](const pellumo::BaseEvent& e) {
+    if (const ModuleType* type = e.Get<ModuleType>()) shown_.push_back(*type);
+  }));
   ModuleManager::Instance().Show(ModuleType::MainPanel);
   Tap("Main/UICanvas/MainPanel/Body/Buttons/Mail");
   EXPECT_FALSE(driver_->Read("Main/UICanvas/MainPanel/Body/Buttons/Mail/RedPoint").value().activeSelf);
   EXPECT_FALSE(Visible(ModuleType::MailPanel)) << "the first opening waits for the answer";
-  EXPECT_TRUE(Loading());
   ASSERT_TRUE(RunUntil([this] { return Visible(ModuleType::MailPanel); }));
+  EXPECT_EQ(shown, (std::vector<ModuleType>{ModuleType::LoadingPanel, ModuleType::MailPanel})) << "under the cover";
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Hello", "Welcome to Pellumo!"}));
   EXPECT_TRUE(CardBecomes("PellumoGame_Mail")) << "the mail card replaces the home card";
   TapBack();
@@ -80,10 +86,11 @@ TEST_F(MailList, TheHubButtonOpensTheServersMailThenTheCacheShowsAtOnceAndIsRefr
   // New mail meanwhile: the second opening shows the cached list at once, without the cover,
   // and the refresh that follows changes the cache but not the list on screen.
   ServerMail("Second");
+  shown.clear();
   Tap("Main/UICanvas/MainPanel/Body/Buttons/Mail");
   EXPECT_TRUE(Visible(ModuleType::MailPanel));
-  EXPECT_FALSE(Loading());
   Settle();  // the refresh
+  EXPECT_EQ(shown, (std::vector<ModuleType>{ModuleType::MailPanel})) << "no cover for the quiet refresh";
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Hello", "Welcome to Pellumo!"}));
   ASSERT_NE(HttpManager().MessageItemList(), nullptr);
   EXPECT_EQ(HttpManager().MessageItemList()->front().subject, "Second");
