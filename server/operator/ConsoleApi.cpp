@@ -137,6 +137,7 @@ Json OperatorConsole::Player(const HttpRequest& request, std::int64_t now) {
   Json tables = Json::array();
   for (const auto& table : playerTables_) tables.push_back(TableJson(table(*tx, id)));
   const auto run = tx->LoadQuizRun(id);
+  const BattleStatsRow battles = tx->LoadBattleStats(id);
   out["player"] = {
       {"id", p.user_id},
       {"name", p.user_name},
@@ -145,7 +146,8 @@ Json OperatorConsole::Player(const HttpRequest& request, std::int64_t now) {
       {"balances", {{"coin", p.coin}, {"lanterns", p.prop}, {"energy", p.energy}}},
       {"quiz", {{"right", p.success_number}, {"wrong", p.failed_number}, {"best_game", p.best_record},
                 {"in_game", run.has_value()}, {"questions_this_game", run ? run->question_count : 0}}},
-      {"battle", {{"dan", p.dan}, {"star", p.star}}},
+      {"battle", {{"dan", p.dan}, {"star", p.star}, {"wins", battles.wins}, {"losses", battles.losses},
+                  {"draws", battles.draws}, {"win_streak", battles.win_repeat}}},
       {"teaser_level", p.teaser_level},
       {"recent_commands", recent},
       {"withdrawals", withdrawals},

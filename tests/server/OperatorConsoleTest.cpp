@@ -189,6 +189,7 @@ TEST_F(Console, TheQueueShowsTheWholeAccountThePlayerPageAMaskedOneAndTheLogNeit
   EXPECT_EQ(found["balances"]["coin"], 200000 - 50000);
   EXPECT_EQ(found["recent_commands"][0]["command"], "CASH_OUT");
   EXPECT_EQ(found["mail"][0]["subject"], "Withdrawal submitted");
+  EXPECT_EQ(found["battle"], Json::parse(R"({"dan":1,"star":1,"wins":0,"losses":0,"draws":0,"win_streak":0})"));
   // By name: the text is matched as it is, not as a pattern.
   EXPECT_EQ(Get("/operator/api/player?q=%3Cb%3ENina")["player"]["id"], player.user_id());
   EXPECT_TRUE(Get("/operator/api/player?q=%25")["player"].is_null());

@@ -143,7 +143,9 @@ async function showPlayer(query) {
     el("div", { class: "card" }, el("h3", {}, "Quiz and battles"),
       kv([["Right answers", p.quiz.right], ["Wrong answers", p.quiz.wrong], ["Best game", p.quiz.best_game],
           ["In a game now", p.quiz.in_game ? `yes, question ${p.quiz.questions_this_game}` : "no"],
-          ["Dan", p.battle.dan], ["Stars", p.battle.star]]))));
+          ["Dan", p.battle.dan], ["Stars", p.battle.star],
+          ["Battles won / lost / drawn", `${p.battle.wins} / ${p.battle.losses} / ${p.battle.draws}`],
+          ["Win streak", p.battle.win_streak]]))));
 
   view.append(el("h3", { class: "section-title" }, "Withdrawals"));
   view.append(p.withdrawals.length
