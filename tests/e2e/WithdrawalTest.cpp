@@ -84,6 +84,8 @@ class Withdrawal : public gametest::GameClientFixture {
     ASSERT_TRUE(driver_->TypeText(kSocial + "NameField", name));
     ASSERT_TRUE(driver_->TypeText(kSocial + "EmailField", email));
     Tap(kSocial + "ContinueBtn");
+    // The profile arrives a frame or more later and sends LOGIN again: wait for both.
+    ASSERT_TRUE(RunUntil([] { return PlayerStateManager::Instance().FBId() != 0; }));
     Settle();
     driver_->RunSeconds(0.3f);
   }
