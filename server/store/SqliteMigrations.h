@@ -186,6 +186,7 @@ CREATE TABLE coin_flows (
   paid INTEGER NOT NULL DEFAULT 0,
   spent INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (day, source)
+) WITHOUT ROWID;
 )sql",
     // 5: teaser levels paid, each once per player.
     R"sql(
