@@ -39,7 +39,8 @@ TEST_F(Level80, ASmallCatsJumpIsWrongFlyingOnAndEverythingComesBack) {
   EXPECT_TRUE(JumpReacts());
   EXPECT_FALSE(topic_->solved());
 
-  ASSERT_TRUE(driver().Drag(Path("mushroom"), start));
+  // The mushroom goes the moment it touches the cat, so the drag cannot finish on it.
+  (void)driver().Drag(Path("mushroom"), {start.x + 80, start.y});
   RunFrames(2);
   EXPECT_FALSE(Find("mushroom")->activeSelf());
   EXPECT_EQ(Find("cat")->localScale().x, 1);
