@@ -51,7 +51,7 @@ struct AppSettings;
 //   BALANCE_QUIZ (wire::BalanceQuizData), RECEIVE_QUIZ_REWARD (wire::NewReceiveQuizReward),
 //   USE_LANTERN (wire::UseLantern), SLOT_CONFIG —, SLOT_SUBMIT (wire::SlotSubmit),
 //   SIGN_REWARD (wire::SignRewardData), SHOP_CONFIG —, SHOP_BUY (wire::ShopBuyReviveData), RANK —,
-//   SERVER_RETURN (ServerReturn).
+//   BATTLE_MATCH (std::string: the battle session id), SERVER_RETURN (ServerReturn).
 // Reward handlers also show RewardAnimationPanel with a RewardAnimationType payload.
 //
 // Main thread only. Listeners may send further requests from inside a dispatch.
@@ -179,6 +179,11 @@ class HttpManager : public EventDispatcher {
   bool OnShopConfig(const std::string& answer);
   bool OnBuyShopItem(const std::string& answer);
   bool OnRank(const std::string& answer);
+
+  // ---- Battle ----
+  // `scene` 0 = a free match, else a gold scene's scene_type (its fee is charged).
+  void RequestBattleMatch(int scene);
+  bool OnBattleMatch(const std::string& answer);
 
   // ---- Cached server data: null until its answer arrives, replaced by each new answer ----
   // Screens may change the cached player configuration when their own answers report values.

@@ -9,6 +9,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/services/HttpService.h"
 #include "engine/testing/TestDriver.h"
+#include "modes/battle/SocketManager.h"
 
 namespace pellumo {
 
@@ -77,6 +78,8 @@ int RunTour(const std::filesystem::path& dir, const std::string& serverUrl, cons
     auto* http = engine::Engine::Get().FindSystem<engine::HttpService>();
     return http && http->client().InFlight() > 0;
   });
+  // And while a battle's socket is open: the battle server keeps real time.
+  driver.AddBusy([] { return SocketManager::AnyLive(); });
   if (auto started = app->StartScene(); !started) {
     std::fprintf(stderr, "pellumo: %s\n", started.error().message.c_str());
     return 1;

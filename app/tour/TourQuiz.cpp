@@ -5,7 +5,7 @@
 #include "app/tour/TourSteps.h"
 #include "core/panels/ModuleManager.h"
 #include "engine/testing/TestDriver.h"
-#include "modes/quiz/ChoiceItem.h"
+#include "core/widgets/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertData.h"
 #include "modes/quiz/GameStatus.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"

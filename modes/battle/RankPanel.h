@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/panels/AppModule.h"
+
+namespace engine {
+class Button;
+}
+
+namespace pellumo {
+
+class RankItem;
+class RecyclingListView;
+
+// The leaderboard: the top players on a recycling list, and the player's own place pinned under
+// it. Opened with the panel manager's request-first flag: its command is RANK, which the
+// request pipeline answers from its one-hour cache (kept across launches) when it can.
+//
+// Template (UI/RankPanel): Header/CloseBtn, Card/List (RecyclingListView of ListItems/RankItem),
+// Card/Self (RankItem).
+class RankPanel : public AppModule {
+ public:
+  RankPanel();
+
+  RecyclingListView* list() const { return list_; }
+  RankItem* selfRow() const { return self_; }
+
+ protected:
+  void OnAwake() override;
+  void OnShow() override;
+  void OnHide() override;
+  void AddEventListener() override;
+
+ private:
+  void OnInitializeItem(engine::Node* item, int index);
+
+  engine::Button* closeBtn_ = nullptr;
+  RecyclingListView* list_ = nullptr;
+  RankItem* self_ = nullptr;
+};
+
+}  // namespace pellumo
