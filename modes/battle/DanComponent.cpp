@@ -46,7 +46,7 @@ engine::Image* DanComponent::star(int slot) const {
 
 void DanComponent::SetBadge(int tier) {
   if (!danIcon_) return;
-  danIcon_->SetSprite(CommonUtil::LoadImage("dan_" + std::to_string(tier)));
+  danIcon_->SetSprite(CommonUtil::LoadImage(kBadgePrefix + std::to_string(tier)));
   danIcon_->SetAlpha(1);
   danIcon_->node()->SetLocalScale({1, 1});
 }
@@ -155,7 +155,7 @@ engine::Routine DanComponent::TierChange(int stars) {
   }
   co_await engine::WaitForSeconds(1.0f);
   if (danIcon_) {
-    danIcon_->SetSprite(CommonUtil::LoadImage("dan_" + std::to_string(dan.dan)));
+    danIcon_->SetSprite(CommonUtil::LoadImage(kBadgePrefix + std::to_string(dan.dan)));
     engine::tween::Fade(danIcon_, 1, 0.5f);
     engine::tween::Scale(danIcon_->node(), 1.0f, 0.5f).SetEase(engine::Ease::kOutBack);
   }

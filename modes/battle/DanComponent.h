@@ -27,6 +27,7 @@ namespace pellumo {
 // hidden; true: they show the empty-star picture).
 class DanComponent : public engine::Component {
  public:
+  static constexpr const char* kBadgePrefix = "dan_";  // + the tier
   static constexpr const char* kFullStar = "dan_star_full";
   static constexpr const char* kEmptyStar = "dan_start_empty";
 

@@ -62,6 +62,8 @@ class SocketManager {
   void EmitToAbandonBattle(const std::string& sid, const std::string& rid);
 
   bool IsLive() const { return socket_ != nullptr; }
+  // A connection is held and open now (not between a loss and the reconnection).
+  bool Connected() const { return socket_ != nullptr && connected_; }
 
   // The payload of the last emit (kept between emits, as the session refills it each time).
   engine::net::Json dir = engine::net::Json::object();

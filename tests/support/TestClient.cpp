@@ -3,6 +3,7 @@
 #include "core/boot/SingletonInstance.h"
 #include "engine/services/HttpService.h"
 #include "engine/services/WallClock.h"
+#include "modes/battle/SocketManager.h"
 #include "protocol/HttpManager.h"
 
 namespace testsupport {
@@ -30,6 +31,8 @@ engine::Status TestClient::Start() {
     auto* http = engine::Engine::Get().FindSystem<engine::HttpService>();
     return http && http->client().InFlight() > 0;
   });
+  // A battle's socket: the battle server's clock is real time.
+  driver_->AddBusy([] { return pellumo::SocketManager::AnyLive(); });
   for (auto& busy : busy_) driver_->AddBusy(busy);
   driver_->RunFrames(1);  // Main's first frame: the managers set up
   return engine::Status::Ok();
