@@ -10,7 +10,6 @@
 #include "core/panels/ModuleManager.h"
 #include "core/util/CommonUtil.h"
 #include "core/util/Constant.h"
-#include "engine/context/EngineContext.h"
 #include "engine/net/SocketIoClient.h"
 #include "modes/battle/BattleController.h"
 #include "modes/battle/SocketEvents.h"
@@ -115,19 +114,23 @@ void SocketManager::Close() {
 }
 
 void SocketManager::StartPolling() {
-  auto* engine = engine::EngineContext::TryGet();
-  if (!engine || pollHook_) return;
-  pollEngine_ = engine;
-  pollHook_ = engine->loop().Add(engine::FrameStage::kServices, [this] {
-    if (socket_) socket_->Poll();
-  });
+  // Polled from Main's update list, so that what a handler leaves to Main's next-frame queue (the
+  // network alert) runs in the next frame, not later in this one.
+  Main* main = Main::Instance();
+  if (!main || polling_) return;
+  main->RunInUpdate(Action::Of(this, &SocketManager::PollSocket));
+  polling_ = true;
 }
 
 void SocketManager::StopPolling() {
-  // The engine may have gone before this session (the end of a run): its hooks went with it.
-  if (pollHook_ && engine::EngineContext::TryGet() == pollEngine_) engine::EngineContext::Get().loop().Remove(pollHook_);
-  pollHook_ = 0;
-  pollEngine_ = nullptr;
+  if (!polling_) return;
+  polling_ = false;
+  // Main may have gone before this session (the end of a run), and its lists with it.
+  if (Main* main = Main::Instance()) main->CancelRunInUpdate(Action::Of(this, &SocketManager::PollSocket));
+}
+
+void SocketManager::PollSocket() {
+  if (socket_) socket_->Poll();
 }
 
 // ---- Emits ----

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,7 +17,7 @@ namespace pellumo {
 // in a fixed order, decimal text for "choice_value") and hands each server event, decoded into
 // its record, to BattleController. It holds no battle rules.
 //
-// Every callback runs on the main thread: the client is polled in the services stage of each
+// Every callback runs on the main thread: the client is polled from Main's update list every
 // frame while a connection is held.
 //
 // Connection trouble:
@@ -87,12 +86,12 @@ class SocketManager {
   void ShowNetworkAlert();
   void StartPolling();
   void StopPolling();
+  void PollSocket();
 
   std::unique_ptr<engine::net::SocketIoClient> socket_;
   bool connected_ = false;  // between an "open" and the next "error"
   bool lost_ = false;       // an open connection was lost; the reconnection is pending
-  uint64_t pollHook_ = 0;
-  void* pollEngine_ = nullptr;  // the engine whose frame loop holds pollHook_
+  bool polling_ = false;
 };
 
 }  // namespace pellumo
