@@ -17,6 +17,7 @@
 #include "protocol/SendData.h"
 #include "protocol/wire/AccountRecords.h"
 #include "protocol/wire/AdBannerConfig.h"
+#include "protocol/wire/CashOutRecords.h"
 #include "protocol/wire/CmdEnum.h"
 #include "protocol/wire/QuizRecords.h"
 #include "protocol/wire/RankRecords.h"
@@ -51,6 +52,7 @@ struct AppSettings;
 //   BALANCE_QUIZ (wire::BalanceQuizData), RECEIVE_QUIZ_REWARD (wire::NewReceiveQuizReward),
 //   USE_LANTERN (wire::UseLantern), SLOT_CONFIG —, SLOT_SUBMIT (wire::SlotSubmit),
 //   SIGN_REWARD (wire::SignRewardData), SHOP_CONFIG —, SHOP_BUY (wire::ShopBuyReviveData), RANK —,
+//   CASH_OUT_LIST —, CASH_OUT (wire::CashOutData),
 //   BATTLE_MATCH (std::string: the battle session id), SERVER_RETURN (ServerReturn).
 // Reward handlers also show RewardAnimationPanel with a RewardAnimationType payload.
 //
@@ -118,6 +120,20 @@ class HttpManager : public EventDispatcher {
   // above 0).
   int InFlight() const;
 
+  // ---- The server's day ----
+  // The gift boxes, the ad limits and the sign-in day reset at the server's midnight, which the
+  // player configuration announces (ConfigData.next_day_seconds). When it passes while the game
+  // runs, the day's records are asked for again, once: CONFIG, AD_CONFIG and SIGN_CONFIG (the
+  // cached sign-in week and slot configuration are dropped first), without the rest of the
+  // start-up chain. A refresh that fails is tried again a minute later. The watch runs each
+  // frame from the first player configuration on, and waits while the start-up chain runs,
+  // which reads the same records itself.
+  static constexpr std::int64_t DAY_REFRESH_RETRY_SECONDS = 60;
+  // Fires when the records of a new server day have all arrived (after SIGN_CONFIG).
+  engine::Signal<>& ServerDayChanged() { return serverDayChanged_; }
+  // Asks for the day's records now (what the watch does at the server's midnight).
+  void RequestDayRecords();
+
   // ---- Start-up chain (each answer sends the next command) ----
   void RequestCommonConfig();
   void RequestCommonUpdate();
@@ -180,6 +196,15 @@ class HttpManager : public EventDispatcher {
   bool OnBuyShopItem(const std::string& answer);
   bool OnRank(const std::string& answer);
 
+  // ---- Withdrawals ----
+  // Answered from the cache once the tiers are known (they are not asked for again in a run).
+  void RequestCashOutList();
+  // `account` is the payout e-mail address, `socialId` the linked social account in decimal,
+  // `amount` and `cost` the tier's cash and cost.
+  void RequestCashOut(std::string_view account, std::string_view socialId, int amount, int cost);
+  bool OnCashOutList(const std::string& answer);
+  bool OnCashOut(const std::string& answer);
+
   // ---- Battle ----
   // `scene` 0 = a free match, else a gold scene's scene_type (its fee is charged).
   void RequestBattleMatch(int scene);
@@ -191,6 +216,9 @@ class HttpManager : public EventDispatcher {
   wire::ConfigData* ConfigData() { return Ptr(configData_); }
   wire::UserStatusData* UserStatusData() { return Ptr(userStatusData_); }
   wire::AdBannerConfig* AdBannerConfig() { return Ptr(adBannerConfig_); }
+  // The rules AD_CONFIG sends beside the advertising configuration (prop costs, the slot's
+  // doubling); null until its answer arrives.
+  wire::AdBannerGameConfig* AdBannerGameConfig() { return Ptr(adBannerGameConfig_); }
   std::vector<wire::MessageItem>* MessageItemList() { return Ptr(messageItemList_); }
   std::vector<wire::SignData>* SignConfigData() { return Ptr(signConfigData_); }
   wire::SlotConfig* SlotConfig() { return Ptr(slotConfig_); }
@@ -198,6 +226,7 @@ class HttpManager : public EventDispatcher {
   std::vector<wire::ShopItemData>* EnergyDataList() { return Ptr(energyDataList_); }
   std::vector<wire::ShopItemData>* CoinDataList() { return Ptr(coinDataList_); }
   wire::RankData* RankData() { return Ptr(rankData_); }
+  wire::CashOutListData* CashOutListData() { return Ptr(cashOutListData_); }
   // True when the last registration made a new account.
   bool IsNewbie() const { return isNewbie_; }
   // The hub clears it once it has greeted the new account.
@@ -225,12 +254,19 @@ class HttpManager : public EventDispatcher {
   void ReturnFromCache(CmdEnum cmd);
   void Complete(CmdEnum type, const ResultHandler& onResult, const engine::HttpResponse& response);
   void ShowErrorAlert(int code, const std::string& error);
+  // Caches a CONFIG answer and announces it; false when unreadable.
+  bool StoreConfig(const std::string& answer);
+  // Each frame: a refresh of the day's records once the server's day has passed.
+  void WatchServerDay();
+  // The sign-in week (the last of the day's records) is in, from the server or the cache.
+  void DayRecordsIn();
   void ShowRewardAnimation(RewardAnimationType type);
 
   std::optional<wire::AppCommonConfig> appCommonConfig_;
   std::optional<wire::ConfigData> configData_;
   std::optional<wire::UserStatusData> userStatusData_;
   std::optional<wire::AdBannerConfig> adBannerConfig_;
+  std::optional<wire::AdBannerGameConfig> adBannerGameConfig_;
   std::optional<std::vector<wire::MessageItem>> messageItemList_;
   std::optional<std::vector<wire::SignData>> signConfigData_;
   std::optional<wire::SlotConfig> slotConfig_;
@@ -238,6 +274,7 @@ class HttpManager : public EventDispatcher {
   std::optional<std::vector<wire::ShopItemData>> energyDataList_;
   std::optional<std::vector<wire::ShopItemData>> coinDataList_;
   std::optional<wire::RankData> rankData_;
+  std::optional<wire::CashOutListData> cashOutListData_;
   bool isNewbie_ = false;
 
   // Records kept between sends and updated in place.
@@ -246,6 +283,16 @@ class HttpManager : public EventDispatcher {
   wire::OfferWallReceiveForm offerWallReceiveForm_;
 
   std::array<engine::Signal<>, wire::kCmdEnumCount> sendFailed_;
+
+  // The server's day, on the client's clock: when the next one starts (0: not known, or the
+  // start-up chain is reading the records), the start learnt from the last CONFIG until the
+  // records it belongs to are all in, and when a refresh may be tried again.
+  std::int64_t nextDayAt_ = 0;
+  std::int64_t pendingNextDayAt_ = 0;
+  std::int64_t dayRetryAt_ = 0;
+  bool dayRefreshing_ = false;
+  bool dayWatchOn_ = false;
+  engine::Signal<> serverDayChanged_;
   // The sends started by Post; stopped (which cancels their transfers) when the manager goes.
   std::vector<engine::RoutineHandle> sends_;
 };

@@ -16,6 +16,8 @@
 
 namespace pellumo::server {
 
+class OperatorConsole;
+
 struct ServerOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 0;          // 0 = a free port
@@ -53,6 +55,9 @@ class GameServer {
 
   // One HTTP exchange (the transport calls this; tests may too).
   HttpResponse Handle(const HttpRequest& request);
+
+  // The operator console (after Start), where subsystems add their tables.
+  OperatorConsole& console();
 
   const wire::KeySet& keys() const;
   const GameConfig& config() const;

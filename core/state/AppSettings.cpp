@@ -47,6 +47,8 @@ engine::Result<AppSettings> AppSettings::Parse(const std::string& text, const st
       !ReadText(object, "referrers", s.referrers, origin, error) ||
       !ReadText(object, "support_email", s.supportEmail, origin, error) ||
       !ReadText(object, "store_page_url", s.storePageUrl, origin, error) ||
+      !ReadText(object, "terms_url", s.termsUrl, origin, error) ||
+      !ReadText(object, "privacy_url", s.privacyUrl, origin, error) ||
       !ReadText(object, "release_host", s.releaseHost, origin, error) ||
       !ReadText(object, "test_host", s.testHost, origin, error) ||
       !ReadText(object, "release_common_host", s.releaseCommonHost, origin, error) ||
@@ -57,6 +59,11 @@ engine::Result<AppSettings> AppSettings::Parse(const std::string& text, const st
   if (auto it = object.find("debug"); it != object.end() && !it->is_null()) {
     if (!it->is_boolean()) return KeyError(origin, "debug", "true or false");
     s.debug = it->get<bool>();
+  }
+  if (auto it = object.find("http_timeout_seconds"); it != object.end() && !it->is_null()) {
+    if (!it->is_number() || it->get<double>() < 1 || it->get<double>() > 3600)
+      return KeyError(origin, "http_timeout_seconds", "a number of seconds from 1 to 3600");
+    s.httpTimeoutSeconds = it->get<double>();
   }
   return s;
 }

@@ -22,6 +22,8 @@ struct AppSettings {
   std::string referrers;      // the install referrer the host reports; "" for none
   std::string supportEmail;   // where the contact action addresses its mail
   std::string storePageUrl;   // the address shared by the share buttons
+  std::string termsUrl;       // the terms-of-service page the side menu's rules link opens
+  std::string privacyUrl;     // the privacy-policy page the side menu's privacy link opens
   // Base URLs (scheme, host and port; no path) of the game API and of the common-configuration
   // API, for production and for debug builds. Empty: the embedded server.
   std::string releaseHost;
@@ -29,6 +31,11 @@ struct AppSettings {
   std::string releaseCommonHost;
   std::string testCommonHost;
   std::string packageName = "com.pellumo.game";  // the application's package id
+  // Longest a request to the game server may take, from its start to the whole answer, in
+  // seconds (the connection itself has kHttpConnectSeconds); past it the request has failed as
+  // a network failure does. At least 1.
+  double httpTimeoutSeconds = 15;
+  static constexpr double kHttpConnectSeconds = 5;
 
   // The settings in `file`; defaults when it does not exist. A file that is not a JSON object,
   // or a key of the wrong type, is an error naming the file and the key. A file holding keys

@@ -61,6 +61,7 @@ Strand StrandOf(SslStream& s) {
 // included).
 template <class Stream>
 struct HttpReader {
+  std::shared_ptr<ConnectionHold> hold;  // the host's, for a connection it handed over
   Stream stream;
   beast::flat_buffer buffer;
   std::optional<http::request_parser<http::string_body>> parser;  // one per request
@@ -334,12 +335,14 @@ void Configure(Ws& ws, std::size_t maxPayload) {
 
 // A WebSocket that carries a session's sid but may not join it (the session has upgraded, is
 // upgrading, or is closing): the handshake completes, then a close frame without a status ends it,
-// as peers of the reference server expect.
-void RefuseWebSocket(StrandSocket socket, const Request& request, std::size_t maxPayload) {
+// as peers of the reference server expect. A host's hold goes when it is over.
+void RefuseWebSocket(StrandSocket socket, const Request& request, std::size_t maxPayload,
+                     std::shared_ptr<ConnectionHold> hold) {
   auto ws = std::make_shared<PlainWs>(std::move(socket));
   Configure(*ws, maxPayload);
-  ws->async_accept(request, [ws](boost::system::error_code ec) {
-    if (!ec) ws->async_close(websocket::close_code::none, [ws](boost::system::error_code) {});
+  if (hold) hold->SetCloser(nullptr);  // it closes by itself in a moment
+  ws->async_accept(request, [ws, hold](boost::system::error_code ec) {
+    if (!ec) ws->async_close(websocket::close_code::none, [ws, hold](boost::system::error_code) {});
   });
 }
 
@@ -355,6 +358,17 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   Session(SocketIoServer::Impl& server, Strand strand, bool raw, bool upgradable) : Session(server, std::move(strand), raw) {
     polling_ = true;
     upgradable_ = upgradable;
+  }
+
+  // Takes the host's hold on the connection this session now owns; Close() on it ends the
+  // session ("forced close").
+  void Adopt(std::shared_ptr<ConnectionHold> hold) {
+    hold_ = std::move(hold);
+    if (!hold_) return;
+    std::weak_ptr<Session> weak = shared_from_this();
+    hold_->SetCloser([weak] {
+      if (auto self = weak.lock()) asio::post(self->strand_, [self] { self->Close("forced close", false); });
+    });
   }
 
   void Start(Request request) {
@@ -434,9 +448,12 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
 
   // A WebSocket request with this session's sid: probe, then switch on the client's upgrade
   // packet. Until then packets keep flowing over polling.
-  void BeginUpgrade(StrandSocket socket, Request request) {
-    if (closed_ || !polling_ || plain_) return RefuseWebSocket(std::move(socket), request, server_.options_.maxPayload);
+  void BeginUpgrade(StrandSocket socket, Request request, std::shared_ptr<ConnectionHold> hold) {
+    if (closed_ || !polling_ || plain_) {
+      return RefuseWebSocket(std::move(socket), request, server_.options_.maxPayload, std::move(hold));
+    }
     plain_ = std::make_unique<PlainWs>(std::move(socket));
+    Adopt(std::move(hold));
     Configure(*plain_, server_.options_.maxPayload);
     plain_->async_accept(request, [self = shared_from_this()](boost::system::error_code ec) {
       if (ec) return self->Close("transport error", false);
@@ -492,6 +509,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     plain_->async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
       if (self->closed_) return;
       if (ec) return self->Close("transport error", false);
+      if (self->hold_) self->hold_->Heard();
       const std::string frame = beast::buffers_to_string(self->buffer_.data());
       self->buffer_.consume(self->buffer_.size());
       if (frame == "2probe") {
@@ -567,6 +585,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       ws.async_read(buffer_, [self = shared_from_this(), &ws](boost::system::error_code ec, std::size_t) {
         if (self->closed_) return;
         if (ec) return self->Close(ec == websocket::error::closed ? "transport close" : "transport error", false);
+        if (self->hold_) self->hold_->Heard();
         std::string frame = beast::buffers_to_string(self->buffer_.data());
         self->buffer_.consume(self->buffer_.size());
         self->OnFrame(std::move(frame), !ws.got_text());
@@ -732,6 +751,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       boost::system::error_code ignored;
       beast::get_lowest_layer(ws).close(ignored);
     });
+    hold_.reset();  // the host's count goes down as the connection does
   }
 
   template <class F>
@@ -747,6 +767,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   Strand strand_;
   std::unique_ptr<PlainWs> plain_;  // one of the two is set
   std::unique_ptr<TlsWs> tls_;
+  std::shared_ptr<ConnectionHold> hold_;  // the host's, when it handed the WebSocket's connection over
   asio::steady_timer timer_;  // next ping, then the pong deadline
   asio::steady_timer connectTimer_;
   const bool raw_;
@@ -870,8 +891,9 @@ void SocketIoServer::Impl::Dispatch(const std::shared_ptr<HttpReader<Stream>>& r
       if (!ec) moved.assign(protocol, r->stream.release(ec), ec);
       if (ec) return;
       return asio::post(existing->GetStrand(), [existing, s = std::make_shared<StrandSocket>(std::move(moved)),
-                                                req = std::make_shared<Request>(std::move(request))] {
-        existing->BeginUpgrade(std::move(*s), std::move(*req));
+                                                req = std::make_shared<Request>(std::move(request)),
+                                                hold = std::move(r->hold)]() mutable {
+        existing->BeginUpgrade(std::move(*s), std::move(*req), std::move(hold));
       });
     } else {
       return WriteError(r, http::status::bad_request, 3, "Bad request");
@@ -879,6 +901,7 @@ void SocketIoServer::Impl::Dispatch(const std::shared_ptr<HttpReader<Stream>>& r
   }
   auto session = std::make_shared<Session>(*this, std::move(r->stream), engine);
   Register(session);
+  session->Adopt(std::move(r->hold));
   session->Start(std::move(request));
 }
 
@@ -917,9 +940,27 @@ std::optional<StrandSocket> MoveOntoPool(asio::io_context& io, Socket& socket) {
 }
 
 template <class Stream>
-void DispatchHandedOff(SocketIoServer::Impl& impl, std::shared_ptr<HttpReader<Stream>> reader, Request request) {
+void DispatchHandedOff(SocketIoServer::Impl& impl, std::shared_ptr<HttpReader<Stream>> reader, Request request,
+                       std::shared_ptr<ConnectionHold> hold) {
+  if (hold) {
+    // Until a WebSocket session takes the hold over, closing it closes the connection of the
+    // requests being read. (A close asked for in the instant the hold changes hands is lost.)
+    reader->hold = std::move(hold);
+    std::weak_ptr<HttpReader<Stream>> weak = reader;
+    reader->hold->SetCloser([weak, strand = StrandOf(reader->stream)] {
+      asio::post(strand, [weak] {
+        auto r = weak.lock();
+        if (!r || !r->hold) return;
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(r->stream).close(ignored);
+        r->hold.reset();
+      });
+    });
+  }
   reader->version = request.version();
-  reader->keepAlive = request.keep_alive();
+  // One request per handed-over connection: the host's client may send its next request, which
+  // need not be ours, on a connection it keeps alive, and that request belongs to the host.
+  reader->keepAlive = false;
   const Strand strand = StrandOf(reader->stream);
   asio::post(strand, [&impl, reader, r = std::make_shared<Request>(std::move(request))]() mutable {
     impl.Dispatch(reader, std::move(*r));
@@ -928,22 +969,26 @@ void DispatchHandedOff(SocketIoServer::Impl& impl, std::shared_ptr<HttpReader<St
 
 }  // namespace
 
-void HandOffUpgrade(SocketIoServer& server, tcp::socket socket, http::request<http::string_body> request) {
+void HandOffUpgrade(SocketIoServer& server, tcp::socket socket, http::request<http::string_body> request,
+                    std::shared_ptr<ConnectionHold> hold) {
   auto& impl = server.GetImpl();
   impl.Start();
   auto mine = MoveOntoPool(impl.NextIo(), socket);
   if (!mine) return;
-  DispatchHandedOff(impl, std::make_shared<HttpReader<StrandSocket>>(std::move(*mine)), std::move(request));
+  DispatchHandedOff(impl, std::make_shared<HttpReader<StrandSocket>>(std::move(*mine)), std::move(request),
+                    std::move(hold));
 }
 
-void HandOffUpgrade(SocketIoServer& server, SslStream stream, http::request<http::string_body> request) {
+void HandOffUpgrade(SocketIoServer& server, SslStream stream, http::request<http::string_body> request,
+                    std::shared_ptr<ConnectionHold> hold) {
   auto& impl = server.GetImpl();
   impl.Start();
   // The TLS state stays in the stream; only the socket under it changes hands.
   auto mine = MoveOntoPool(impl.NextIo(), stream.next_layer());
   if (!mine) return;
   stream.next_layer() = tcp::socket(std::move(*mine));
-  DispatchHandedOff(impl, std::make_shared<HttpReader<SslStream>>(std::move(stream)), std::move(request));
+  DispatchHandedOff(impl, std::make_shared<HttpReader<SslStream>>(std::move(stream)), std::move(request),
+                    std::move(hold));
 }
 
 }  // namespace engine::net

@@ -6,6 +6,7 @@
 
 namespace engine {
 class Button;
+class CanvasGroup;
 class Node;
 class Text;
 }  // namespace engine
@@ -24,7 +25,8 @@ class SlotRotateComponent;
 // first answer), spinning (isStart, from the request until the third reel stops). While spinning
 // the free, watch and close buttons do nothing. A spin request that fails (the request pipeline
 // raises its alert, or SERVER_RETURN reports the failure) ends the spinning state at once, so
-// the player can spin again or leave.
+// the player can spin again or leave. Once a spin's answer says the day's ad spins are used up,
+// the watch button says so instead of playing an ad whose spin the server would refuse.
 //
 // Opened with the panel manager's request-first flag, the screen first asks for SLOT_CONFIG
 // (answered from HttpManager's cache after its first success) and appears on the answer; the
@@ -68,6 +70,8 @@ class SlotPanel : public AppModule {
   void SendSpin(int type);
   void BackToIdle();
   void SetWatchGrey(bool grey);
+  // The pay line lights up a few times when a spin lands on a prize.
+  void FlashWinLine();
 
   SlotRotateComponent* col1 = nullptr;
   SlotRotateComponent* col2 = nullptr;
@@ -76,6 +80,7 @@ class SlotPanel : public AppModule {
   engine::Button* freeBtn = nullptr;
   engine::Button* closeBtn = nullptr;
   engine::Text* lanternText_ = nullptr;
+  engine::CanvasGroup* winFlash_ = nullptr;  // optional: the pay line's glow
   bool isStart = false;
   int overCount = 0;
   wire::SlotReward reward;
@@ -83,6 +88,7 @@ class SlotPanel : public AppModule {
 
   int boxIndex_ = 0;
   bool awaitingAnswer_ = false;  // a SLOT_SUBMIT is out and its answer has not come
+  int adSpinsLeft_ = -1;         // ad spins allowed today, as the last spin's answer said; -1 not known
 };
 
 }  // namespace pellumo

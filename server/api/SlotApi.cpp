@@ -1,4 +1,6 @@
 // SLOT_CONFIG, SLOT_SUBMIT and RECEIVE_SLOT_REWARD.
+#include <algorithm>
+
 #include "protocol/wire/SlotRecords.h"
 #include "server/api/Services.h"
 #include "server/rules/Random.h"
@@ -32,6 +34,7 @@ void RegisterSlotCommands(CommandTable& table, const Services& s) {
       PlayerRow& p = loaded.value();
       const std::int64_t today = s.Today(ctx.now);
       const int status = GiftStatus(p, s.config.ad_config.giftConfig)[static_cast<std::size_t>(form.box_index)];
+      int adSpinsUsed = tx.GetCounter(ctx.user_id, kAdSpinCounter, today);
       if (form.type == 2) {
         if (status == 2) return Fail(ErrorCode::ALREADY_CLAIMED, "This gift box has already been opened today.");
         if (status != 1) return Fail(ErrorCode::NOT_READY, "This gift box is not ready yet.");
@@ -40,9 +43,8 @@ void RegisterSlotCommands(CommandTable& table, const Services& s) {
       } else {
         // An ad spin plays the table of a box the player has reached today (READY or OPEN).
         if (status == 0) return Fail(ErrorCode::NOT_READY, "This gift box is not ready yet.");
-        const int used = tx.GetCounter(ctx.user_id, kAdSpinCounter, today);
-        if (used >= s.config.slot.max_ad_count) return Fail(ErrorCode::LIMIT_REACHED, "No more spins today.");
-        tx.SetCounter(ctx.user_id, kAdSpinCounter, today, used + 1);
+        if (adSpinsUsed >= s.config.slot.max_ad_count) return Fail(ErrorCode::LIMIT_REACHED, "No more spins today.");
+        tx.SetCounter(ctx.user_id, kAdSpinCounter, today, ++adSpinsUsed);
       }
       const SlotOutcome outcome = SpinSlot(s.config, form.box_index, form.type == 1, ThreadRng());
       wire::SlotSubmit data;
@@ -55,6 +57,7 @@ void RegisterSlotCommands(CommandTable& table, const Services& s) {
                             outcome.reward, ctx.now, 0});
       }
       data.energy = s.Energy().View(p, ctx.now);
+      data.ad_spins_left = std::max(0, s.config.slot.max_ad_count - adSpinsUsed);
       return data;
     });
   });

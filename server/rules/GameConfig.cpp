@@ -166,6 +166,13 @@ std::string ValidateGameConfig(const GameConfig& c) {
   if (c.rank.list_size < 1 || c.rank.list_size > 500 || c.rank.max_rank < 1) return "rank: list_size 1 to 500, max_rank >= 1";
   if (c.offerwall.max_amount < 1) return "offerwall.max_amount must be >= 1";
   if (auto error = ValidateBattleSettings(c.battle, c.ad_config); !error.empty()) return error;
+  for (const auto& tier : c.withdraw.tiers)
+    if (tier.cash < 1 || tier.cost < 1 || tier.unit.empty() || tier.unit.size() > 8)
+      return "withdraw.tiers: cash and cost must be >= 1, unit 1 to 8 bytes";
+  if (c.withdraw.max_per_player_per_day < 0 || c.withdraw.max_open_per_player < 0 || c.withdraw.max_cash_per_day < 0)
+    return "withdraw: the limits must be >= 0";
+  if (c.operator_console.session_minutes < 1 || c.operator_console.login_attempts_per_minute < 1)
+    return "operator_console: session_minutes and login_attempts_per_minute must be >= 1";
   return "";
 }
 

@@ -1,14 +1,18 @@
 // The slot machine played end to end against the real server from the hub's gift boxes: a gift box opens it, the free spin
-// comes first, the reels land on the server's symbols, and prizes are claimed plain or doubled.
+// comes first, the reels land on the server's symbols, and prizes are claimed plain or multiplied.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/support/GameClientFixture.h"
+#include "host/desktop/RewardedVideoSimulator.h"
+#include "core/panels/PopMessageUtil.h"
 #include "core/panels/AlertPanel.h"
 #include "core/bus/EventDispatcher.h"
+#include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
@@ -34,6 +38,7 @@ class SlotFlowTest : public gametest::GameClientFixture {
     config_.slot.free_weights = {{1, 100}};
     config_.slot.ad_weights = {{3, 100}};
     config_.slot.max_ad_count = 1;
+    config_.slot.double_multiple = 3;  // not the usual 2: the prize dialog says what the server pays
     StartServer();
     Launch();
     ASSERT_TRUE(RunChain());
@@ -120,6 +125,8 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_TRUE(Active(kPanel + "WatchBtn"));
   EXPECT_FALSE(Active(kPanel + "FreeBtn"));
   EXPECT_TRUE(Grey(kPanel + "WatchBtn")) << "the watch button is grey while the reels turn";
+  auto* watchGroup = driver_->Find(kPanel + "WatchBtn")->GetComponent<engine::CanvasGroup>();
+  EXPECT_LT(watchGroup->alpha(), 1.0f) << "and faded, so it reads as waiting";
   // The server took it as the box's free spin: the box is used, no ad spin was counted.
   const pellumo::server::PlayerRow p = ServerPlayer();
   EXPECT_EQ(p.gift_opened & 1, 1);
@@ -140,10 +147,20 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_EQ(stopsSeenWithDialog_, (std::vector<bool>{false, false, false}));
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(Panel()->Reel(k)->PayLineNumber(), 1) << "reel " << k;
   EXPECT_FALSE(Grey(kPanel + "WatchBtn"));
+  EXPECT_FLOAT_EQ(watchGroup->alpha(), 1.0f);
   ASSERT_TRUE(Visible(ModuleType::ReceiveSlotRewardAlertPanel));
   EXPECT_EQ(Panel()->Reward().reward_type, 1);
   EXPECT_EQ(Panel()->Reward().reward, 50);
-  Pop();
+  // The prize lights the pay line a few times, then the line rests dark.
+  auto* flash = driver_->Find(kPanel + "Machine/Payline/WinFlash")->GetComponent<engine::CanvasGroup>();
+  float brightest = 0;
+  for (int f = 0; f < 30; ++f) {
+    driver_->RunFrames(1);
+    brightest = std::max(brightest, flash->alpha());
+  }
+  EXPECT_GT(brightest, 0.9f);
+  driver_->RunSeconds(1.5f);
+  EXPECT_FLOAT_EQ(flash->alpha(), 0);
   EXPECT_EQ(TextOf(kPrize + "baseUI/Content/Amount"), "+50");
   EXPECT_EQ(driver_->Read(kPrize + "baseUI/Content/Icon").value().sprite, "Texture/icon_coin");
   Screenshot("slot/prize_dialog");
@@ -172,13 +189,19 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_EQ(TextOf(kPanel + "TopBar/CoinGroup/Value"), std::to_string(coins + 50));
 }
 
-TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefusedSpinReturnsToIdle) {
+TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndThenTheWatchButtonSaysTheDayIsUsed) {
   Tap(Gift(1));
   Tap(kPanel + "FreeBtn");
   ASSERT_TRUE(SpinToTheEnd());
   Pop();
-  Tap(kPrize + "baseUI/CloseBtn");
+  // The dialog's visible Claim takes the plain prize, as its close button does.
+  const int coins = HttpManager().ConfigData()->coin;
+  const size_t mark = ReportMark();
+  Tap(kPrize + "baseUI/Buttons/ClaimBtn");
   ASSERT_TRUE(Settle());
+  EXPECT_FALSE(Visible(ModuleType::ReceiveSlotRewardAlertPanel));
+  EXPECT_EQ(HttpManager().ConfigData()->coin, coins + 50) << "the prize as it is, not doubled";
+  EXPECT_EQ(Reports({"RewardResult"}, mark), (std::vector<std::string>{"RewardResult ga_result_close type=tab&way=slots"}));
   Pop();
 
   // An ad-paid spin: the video plays, then the spin goes out and lands three lanterns.
@@ -191,6 +214,7 @@ TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefus
   EXPECT_EQ(prize, config_.slot.lantern_prize);
   Pop();
   EXPECT_EQ(driver_->Read(kPrize + "baseUI/Content/Icon").value().sprite, "Texture/lantern_icon");
+  EXPECT_EQ(TextOf(kPrize + "baseUI/Buttons/WatchBtn/Label"), "Claim x3");
   const int lanterns = HttpManager().ConfigData()->prop;
   EXPECT_EQ(TextOf(kPanel + "TopBar/LanternGroup/Value"), std::to_string(lanterns));
   int lanternEvents = 0;
@@ -201,19 +225,20 @@ TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefus
   ASSERT_TRUE(Settle());
   Pop();
   EXPECT_EQ(lanternEvents, 1);
-  EXPECT_EQ(HttpManager().ConfigData()->prop, lanterns + 2 * prize) << "claimed with is_double 1";
-  EXPECT_EQ(ServerPlayer().prop, lanterns + 2 * prize);
-  EXPECT_EQ(TextOf(kPanel + "TopBar/LanternGroup/Value"), std::to_string(lanterns + 2 * prize));
+  EXPECT_EQ(HttpManager().ConfigData()->prop, lanterns + 3 * prize) << "claimed with is_double 1";
+  EXPECT_EQ(ServerPlayer().prop, lanterns + 3 * prize);
+  EXPECT_EQ(TextOf(kPanel + "TopBar/LanternGroup/Value"), std::to_string(lanterns + 3 * prize));
 
-  // The day's only ad spin is used: the server refuses the next one, its alert shows, and the
-  // screen is idle again, so it can be closed.
+  // The day's only ad spin is used (the spin's answer said so): the watch button says so rather
+  // than play a video whose spin the server would refuse.
+  const int videos = engine_->System<pellumo::RewardedVideoSimulator>().showRequests();
   Tap(kPanel + "WatchBtn");
-  ASSERT_TRUE(RunUntil([this] { return Visible(ModuleType::AlertPanel); }));
+  driver_->RunSeconds(1);
+  EXPECT_EQ(engine_->System<pellumo::RewardedVideoSimulator>().showRequests(), videos) << "no video";
+  EXPECT_EQ(pellumo::PopMessageUtil::Instance().showingTexts(),
+            std::vector<std::string>{"Advertising limit has been reached."});
   EXPECT_FALSE(Panel()->IsStart());
-  EXPECT_FALSE(Grey(kPanel + "WatchBtn"));
-  Pop();
-  Tap("Main/UICanvas/AlertPanel/baseUI/Buttons/OkBtn");
-  Pop();
+  EXPECT_FALSE(Visible(ModuleType::AlertPanel));
   const int exits = pellumo::PlayerStateManager::Instance().ExitSlotAdShowGap();
   Tap(kPanel + "CloseBtn");
   driver_->RunFrames(2);

@@ -43,7 +43,10 @@ engine::net::SocketIoClientOptions Options(unsigned short port, std::chrono::mil
 
 BattleClient::BattleClient(unsigned short port, std::string session, bool matchOnOpen,
                            std::chrono::milliseconds reconnectionDelay)
-    : client_(Options(port, reconnectionDelay)), session_(std::move(session)), matchOnOpen_(matchOnOpen) {
+    : BattleClient(Options(port, reconnectionDelay), std::move(session), matchOnOpen) {}
+
+BattleClient::BattleClient(engine::net::SocketIoClientOptions options, std::string session, bool matchOnOpen)
+    : client_(std::move(options)), session_(std::move(session)), matchOnOpen_(matchOnOpen) {
   for (const char* name : {"open", "error", "close", wire::kEventMatchOver, wire::kEventQuestion,
                            wire::kEventAnswerResult, wire::kEventBattleResult, wire::kEventBusinessError}) {
     client_.On(name, [this, event = std::string(name)](const wire::Json& payload) {

@@ -30,6 +30,8 @@ class BattleClient {
  public:
   BattleClient(unsigned short port, std::string session, bool matchOnOpen = true,
                std::chrono::milliseconds reconnectionDelay = 100ms);
+  // The same with the client's options given (a wss:// URL and its trusted certificate, say).
+  BattleClient(engine::net::SocketIoClientOptions options, std::string session, bool matchOnOpen = true);
 
   engine::net::SocketIoClient& client() { return client_; }
   const std::string& session() const { return session_; }
