@@ -172,7 +172,6 @@ TEST_F(HubResilience, AButtonWhoseScreenIsNotBuiltSaysSoAndChangesNothingElse) {
     const char* button;
     ModuleType screen;
   } cases[] = {
-      {"/Body/BattleCard", ModuleType::BattleStartPanel},
       {"/Body/Buttons/Mail", ModuleType::MailPanel},
       {"/Body/GiftBar/Avatar", ModuleType::LeftFloatPanel},
   };

@@ -74,13 +74,17 @@ TEST_F(BattleClientFixture, EveryEventGoesOutAsTheBattleServerReadsIt) {
   EXPECT_FALSE(Battle()->allowQuiz);
 }
 
-TEST_F(BattleClientFixture, TheIntroLastsTwoSecondsAndTheBadgeComesFromTheDoubleScoreQuestion) {
+TEST_F(BattleClientFixture, TheIntroLastsTwoSecondsWithItsStarsAndTheBadgeComesFromTheDoubleScoreQuestion) {
   Boot({{"battle_max_question_num", 3}, {"battle_double_score_min", 2}, {"battle_answer_second", 10}});
   Match();
   Seat();
+  const int difficulty[] = {0, 3, 5};  // stars shown: none, three, all five
   for (int index = 1; index <= 3; ++index) {
-    Ask(index, 1, 2, false);
+    Ask(index, difficulty[index - 1], 2, false);
     const double asked = Now();
+    int stars = 0;
+    for (int i = 0; i < 5; ++i) stars += driver_->Find(std::string(kBattle) + "/Question/Stars/Star" + std::to_string(i))->activeSelf();
+    EXPECT_EQ(stars, difficulty[index - 1]);
     // The close button does nothing during the intro.
     driver_->RunSeconds(1.0f);
     Tap(std::string(kBattle) + "/TopBar/CloseBtn");
