@@ -24,6 +24,7 @@
 #include "modes/slot/ReceiveSlotRewardAlertPanel.h"
 #include "modes/slot/SlotPanel.h"
 #include "modes/slot/SlotRotateComponent.h"
+#include "modes/teaser/TeaserRegistration.h"
 
 namespace pellumo {
 
@@ -57,6 +58,9 @@ void RegisterModesComponents() {
   ModuleManager::RegisterPanel<BattleExitConfirmPanel>(ModuleType::BattleExitConfirmPanel);
   ModuleManager::RegisterPanel<PkHelpPanel>(ModuleType::PkHelpPanel);
   ModuleManager::RegisterPanel<RankPanel>(ModuleType::RankPanel);
+
+  // Teaser puzzles: panels, pieces, building blocks and level scripts.
+  RegisterTeaserComponents();
 }
 
 }  // namespace pellumo

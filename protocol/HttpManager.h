@@ -24,6 +24,7 @@
 #include "protocol/wire/ShopRecords.h"
 #include "protocol/wire/SignRecords.h"
 #include "protocol/wire/SlotRecords.h"
+#include "protocol/wire/TeaserRecords.h"
 
 
 namespace pellumo {
@@ -53,6 +54,7 @@ struct AppSettings;
 //   USE_LANTERN (wire::UseLantern), SLOT_CONFIG —, SLOT_SUBMIT (wire::SlotSubmit),
 //   SIGN_REWARD (wire::SignRewardData), SHOP_CONFIG —, SHOP_BUY (wire::ShopBuyReviveData), RANK —,
 //   CASH_OUT_LIST —, CASH_OUT (wire::CashOutData),
+//   teaser answers: UPDATE_COIN (int) after a reward, UPDATE_LANTERN — after a skip or a tip,
 //   BATTLE_MATCH (std::string: the battle session id), SERVER_RETURN (ServerReturn).
 // Reward handlers also show RewardAnimationPanel with a RewardAnimationType payload.
 //
@@ -182,6 +184,18 @@ class HttpManager : public EventDispatcher {
   bool OnSlotConfig(const std::string& answer);
   bool OnSlotSubmit(const std::string& answer);
   bool OnReceiveSlotReward(const std::string& answer);
+
+  // ---- Teaser (loading cover shown; SERVER_RETURN tells the controller an answer arrived) ----
+  // The reward of `level_id`, doubled after the ad when `is_double` is 1. The answer sets the
+  // coin balance and raises the cached teaser_level to `level_id`.
+  void RequestTeaserReceiveReward(int level_id, int is_double);
+  // Skips `level_id` for lanterns; the answer sets the lanterns and raises teaser_level.
+  void RequestTeaserPass(int level_id);
+  // Buys the tip of the level on screen; the answer sets the lanterns.
+  void RequestTeaserGetTip();
+  bool OnTeaserReceiveReward(const std::string& answer, int level_id);
+  bool OnTeaserPass(const std::string& answer, int level_id);
+  bool OnTeaserGetTip(const std::string& answer);
 
   // ---- Sign-in, shop, leaderboard ----
   void RequestSignConfig();

@@ -6,7 +6,7 @@
 
 namespace pellumo::server {
 
-inline constexpr std::array<const char*, 4> kSqliteMigrations{
+inline constexpr std::array<const char*, 5> kSqliteMigrations{
     // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
     // sign-in claims, purchases.
     R"sql(
@@ -186,6 +186,16 @@ CREATE TABLE coin_flows (
   paid INTEGER NOT NULL DEFAULT 0,
   spent INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (day, source)
+) WITHOUT ROWID;
+)sql",
+    // 5: teaser levels paid, each once per player.
+    R"sql(
+CREATE TABLE teaser_paid (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  level INTEGER NOT NULL,
+  coins INTEGER NOT NULL,
+  paid_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, level)
 ) WITHOUT ROWID;
 )sql",
 };
