@@ -114,7 +114,7 @@ engine::Status BattleSteps(Tour& t) {
   if (!t.WaitFor([] { return Shown(ModuleType::BattleResultPanel); }, 30)) return engine::Error{"no result after leaving"};
   auto* result = ModuleManager::Instance().Get<BattleResultPanel>(ModuleType::BattleResultPanel);
   if (!t.WaitFor([result] { return !result->dan()->animating(); }, 10)) return engine::Error{"the rank stayed animating"};
-  t.Run(0.3f);
+  t.Run(0.8f);  // the result's advertisement card has slid into its slot
   if (auto s = t.Shot("BattleResultPanel", "BattleResultPanel-lose"); !s) return s;
   if (auto s = t.driver().Tap("Main/UICanvas/BattleResultPanel/PlayAgainBtn"); !s) return s;
   if (!t.WaitFor([] { return Shown(ModuleType::BattleStartPanel); }, 20)) return engine::Error{"not back at the start screen"};
@@ -133,7 +133,7 @@ engine::Status BattleSteps(Tour& t) {
   win.dan = {before.dan, before.star + 1};
   win.prop = player ? player->prop : 0;
   ModuleManager::Instance().Show(ModuleType::BattleResultPanel, win);
-  t.Run(0.3f);
+  t.Run(0.03f);  // the new star still large and pale, on its way into its slot
   if (auto s = t.Shot("BattleResultPanel", "BattleResultPanel-win-star"); !s) return s;
   if (!t.WaitFor([result] { return !result->dan()->animating(); }, 10)) return engine::Error{"the rank stayed animating"};
   t.Run(0.4f);

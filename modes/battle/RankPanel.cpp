@@ -4,6 +4,7 @@
 #include "core/hostcalls/NativeCallUtil.h"
 #include "core/panels/ModuleManager.h"
 #include "core/widgets/RecyclingListView.h"
+#include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
@@ -19,6 +20,7 @@ void RankPanel::OnAwake() {
   closeBtn_ = Part<engine::Button>("Header/CloseBtn");
   list_ = Part<RecyclingListView>("Card/List");
   self_ = Part<RankItem>("Card/Self");
+  if (auto* hintText = Part<engine::Text>("Card/Hint/Text")) hint_ = hintText->node()->parent();
   if (list_) list_->onInitializeItem = [this](engine::Node* item, int index) { OnInitializeItem(item, index); };
 }
 
@@ -34,6 +36,7 @@ void RankPanel::OnShow() {
   NativeCallUtil::Instance().ReportEvent(Category::ShopPage, EventName::ga_pv, ReportEventType::pv);
   HttpManager& http = HttpManager::Instance();
   wire::RankData* rank = http.RankData();
+  if (hint_) hint_->SetActive(rank && static_cast<int>(rank->list.size()) < kHintBelowRows);
   if (!rank) return;
   // A player who has never battled has no rank yet: the list shows where a new player starts.
   if (rank->self.dan.dan == 0 && rank->self.dan.star == 0) {

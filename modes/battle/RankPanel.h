@@ -4,6 +4,7 @@
 
 namespace engine {
 class Button;
+class Node;
 }
 
 namespace pellumo {
@@ -16,13 +17,18 @@ class RecyclingListView;
 // request pipeline answers from its one-hour cache (kept across launches) when it can.
 //
 // Template (UI/RankPanel): Header/CloseBtn, Card/List (RecyclingListView of ListItems/RankItem),
-// Card/Self (RankItem).
+// Card/Self (RankItem), Card/Hint (a word to the player, shown while the board has only a few
+// rows).
 class RankPanel : public AppModule {
  public:
   RankPanel();
 
   RecyclingListView* list() const { return list_; }
   RankItem* selfRow() const { return self_; }
+  engine::Node* hint() const { return hint_; }
+
+  // Below this many rows the board is young and the hint fills the empty card.
+  static constexpr int kHintBelowRows = 4;
 
  protected:
   void OnAwake() override;
@@ -36,6 +42,7 @@ class RankPanel : public AppModule {
   engine::Button* closeBtn_ = nullptr;
   RecyclingListView* list_ = nullptr;
   RankItem* self_ = nullptr;
+  engine::Node* hint_ = nullptr;
 };
 
 }  // namespace pellumo

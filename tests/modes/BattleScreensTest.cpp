@@ -202,5 +202,36 @@ TEST_F(BattleScreens, LeaderboardRowsShowMedalsPlacesAndTheOwnRow) {
   }
 }
 
+// A young board (only a few players have battled) says how to get onto it; a full one does not.
+TEST_F(BattleScreens, AYoungLeaderboardSaysHowToClimbIt) {
+  Boot();
+  OpenStart();
+  auto open = [this] {
+    Tap(std::string(kStart) + "/RankCard/RankBtn");
+    WaitFor([this] { return Shown(ModuleType::RankPanel); }, "the leaderboard");
+    driver_->RunSeconds(0.3f);
+    return ModuleManager::Instance().Get<pellumo::RankPanel>(ModuleType::RankPanel);
+  };
+  auto close = [this] {
+    Tap("Main/UICanvas/RankPanel/Header/CloseBtn");
+    driver_->RunSeconds(0.4f);
+  };
+  auto* panel = open();
+  ASSERT_NE(http().RankData(), nullptr);
+  ASSERT_LT(http().RankData()->list.size(), size_t{pellumo::RankPanel::kHintBelowRows}) << "a new server's board";
+  EXPECT_TRUE(panel->hint()->activeInHierarchy());
+  close();
+
+  // Within the hour the kept board is shown again; grown to the hint's limit it has no hint.
+  const wire::RankItemData someone{2, 9001, "", "Someone", {2, 1}};
+  while (http().RankData()->list.size() < size_t{pellumo::RankPanel::kHintBelowRows}) {
+    const bool young = http().RankData()->list.size() + 1 < size_t{pellumo::RankPanel::kHintBelowRows};
+    http().RankData()->list.push_back(someone);
+    panel = open();
+    EXPECT_EQ(panel->hint()->activeInHierarchy(), young) << http().RankData()->list.size() << " rows";
+    close();
+  }
+}
+
 }  // namespace
 }  // namespace battletest
