@@ -54,6 +54,10 @@ TEST_F(BattleClientFixture, EveryEventGoesOutAsTheBattleServerReadsIt) {
   Tap(ChoicePath(1));
   driver_->RunFrames(10);
   EXPECT_EQ(battle_->Count("answerQuestion"), 1);
+  // Once answered, the close button no longer offers to leave.
+  Tap(std::string(kBattle) + "/TopBar/CloseBtn");
+  driver_->RunFrames(5);
+  EXPECT_FALSE(Shown(ModuleType::BattleExitConfirmPanel));
 
   // Both results: the question closes; 2 s later (not the last question) "ready" 1.
   Result(true, 100, 3, 0, 100);
