@@ -18,7 +18,8 @@
 //                       [--ours-only]
 // Needs node and tests/interop/node_modules (scripts/bootstrap). Each server runs in its own
 // process so that its memory can be read from /proc. The load generator writes its WebSocket
-// frames by hand (zero mask key) so that it stays far cheaper than the servers it drives.
+// frames by hand (bench/RawWsClient.h) so that it stays far cheaper than the servers it drives.
+#include "bench/RawWsClient.h"
 #include "engine/net/SocketIoServer.h"
 
 #include <boost/asio.hpp>
@@ -77,92 +78,17 @@ long NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// One simulated client on a raw TCP socket: the WebSocket handshake, then frames written and read
-// by hand. Closed loop: the next event goes out when the answer to the last one arrives; open loop:
-// one event per period.
-class LoadClient : public std::enable_shared_from_this<LoadClient> {
+// One simulated client. Closed loop: the next event goes out when the answer to the last one
+// arrives; open loop: one event per period.
+class LoadClient final : public bench::RawWsClient {
  public:
   LoadClient(asio::io_context& io, Stats& stats, std::chrono::microseconds period)
-      : socket_(io), timer_(io), stats_(stats), period_(period) {}
+      : RawWsClient(io), timer_(io), stats_(stats), period_(period) {}
 
-  void Start(const tcp::endpoint& at) {
-    socket_.async_connect(at, [self = shared_from_this()](boost::system::error_code ec) {
-      if (ec) return self->Fail("connect", ec);
-      self->socket_.set_option(tcp::no_delay(true));
-      self->Raw("GET /socket.io/?EIO=4&transport=websocket HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-      self->Read();
-    });
-  }
+ protected:
+  void OnStop() override { timer_.cancel(); }
 
-  void Stop() {
-    asio::post(socket_.get_executor(), [self = shared_from_this()] {
-      self->stopped_ = true;
-      self->timer_.cancel();
-      boost::system::error_code ignored;
-      self->socket_.close(ignored);
-    });
-  }
-
- private:
-  void Fail(const char* what, boost::system::error_code ec) {
-    if (!stopped_) std::cerr << "load client: " << what << ": " << ec.message() << "\n";
-    stopped_ = true;
-  }
-
-  void Read() {
-    if (in_.size() - have_ < 4096) in_.resize(std::max<std::size_t>(in_.size() * 2, 8192));
-    socket_.async_read_some(asio::buffer(in_.data() + have_, in_.size() - have_),
-                            [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
-                              if (ec) return self->Fail("read", ec);
-                              self->have_ += n;
-                              self->Parse();
-                              if (!self->stopped_) self->Read();
-                            });
-  }
-
-  void Parse() {
-    std::size_t at = 0;
-    if (!upgraded_) {
-      const std::string_view text(in_.data(), have_);
-      const std::size_t end = text.find("\r\n\r\n");
-      if (end == std::string_view::npos) return;
-      if (text.rfind("HTTP/1.1 101", 0) != 0) {
-        std::cerr << "load client: handshake refused: " << text.substr(0, text.find('\r')) << "\n";
-        stopped_ = true;
-        return;
-      }
-      upgraded_ = true;
-      at = end + 4;
-    }
-    while (have_ - at >= 2) {
-      const auto* p = reinterpret_cast<const unsigned char*>(in_.data() + at);
-      std::size_t length = p[1] & 0x7f;
-      std::size_t header = 2;
-      if (length == 126) {
-        if (have_ - at < 4) break;
-        length = (std::size_t{p[2]} << 8) | p[3];
-        header = 4;
-      } else if (length == 127) {
-        if (have_ - at < 10) break;
-        length = 0;
-        for (int i = 2; i < 10; ++i) length = (length << 8) | p[i];
-        header = 10;
-      }
-      if (have_ - at < header + length) break;
-      const int opcode = p[0] & 0x0f;
-      if (opcode == 8) {
-        stopped_ = true;
-        return;
-      }
-      OnMessage(std::string_view(in_.data() + at + header, length));
-      at += header + length;
-    }
-    std::memmove(in_.data(), in_.data() + at, have_ - at);
-    have_ -= at;
-  }
-
-  void OnMessage(std::string_view m) {
+  void OnMessage(std::string_view m) override {
     if (m == "2") return Send("3");
     if (m.rfind("0{", 0) == 0) return Send("40");
     if (m.rfind("40{", 0) == 0) {
@@ -187,12 +113,15 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
     }
   }
 
+ private:
+  std::shared_ptr<LoadClient> Self() { return std::static_pointer_cast<LoadClient>(shared_from_this()); }
+
   void SendPing() {
-    if (stopped_) return;
+    if (stopped()) return;
     if (!stats_.sending) {
       // Not yet (or no longer) sending: look again shortly.
       timer_.expires_after(std::chrono::milliseconds(20));
-      timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+      timer_.async_wait([self = Self()](boost::system::error_code ec) {
         if (!ec) self->SendPing();
       });
       return;
@@ -202,60 +131,18 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
 
   void Tick() {
     timer_.expires_at(next_);
-    timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
-      if (ec || self->stopped_) return;
+    timer_.async_wait([self = Self()](boost::system::error_code ec) {
+      if (ec || self->stopped()) return;
       if (self->stats_.sending) self->Send("42[\"ping\",{\"t\":" + std::to_string(NowUs()) + ",\"pad\":\"answer-question-7\"}]");
       self->next_ += self->period_;
       self->Tick();
     });
   }
 
-  // A masked text frame with a zero mask key (the payload goes as it is).
-  void Send(std::string_view text) {
-    std::string frame;
-    frame.push_back(static_cast<char>(0x81));
-    if (text.size() < 126) {
-      frame.push_back(static_cast<char>(0x80 | text.size()));
-    } else {
-      frame.push_back(static_cast<char>(0x80 | 126));
-      frame.push_back(static_cast<char>(text.size() >> 8));
-      frame.push_back(static_cast<char>(text.size() & 0xff));
-    }
-    frame.append(4, '\0');
-    frame.append(text);
-    Raw(frame);
-  }
-
-  void Raw(std::string_view bytes) {
-    pending_.append(bytes);
-    if (!writing_) Write();
-  }
-
-  void Write() {
-    if (pending_.empty() || stopped_) {
-      writing_ = false;
-      return;
-    }
-    writing_ = true;
-    std::swap(out_, pending_);
-    pending_.clear();
-    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-      if (ec) return self->Fail("write", ec);
-      self->Write();
-    });
-  }
-
-  tcp::socket socket_;
   asio::steady_timer timer_;
   Stats& stats_;
   std::chrono::microseconds period_;  // 0: closed loop
   Clock::time_point next_;
-  std::vector<char> in_;
-  std::size_t have_ = 0;
-  std::string out_, pending_;
-  bool upgraded_ = false;
-  bool writing_ = false;
-  bool stopped_ = false;
 };
 
 long RssKb(pid_t pid) {
