@@ -16,6 +16,8 @@
 
 namespace pellumo::server {
 
+class DrawReader;
+
 struct ServerOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 0;          // 0 = a free port
@@ -53,6 +55,12 @@ class GameServer {
 
   // One HTTP exchange (the transport calls this; tests may too).
   HttpResponse Handle(const HttpRequest& request);
+
+  // The dollar draws move on the server's clock about once a second by themselves; this brings
+  // them up to the clock at once (tests whose clock jumps call it instead of waiting).
+  void RunDrawSchedule();
+  // The draws as operators read them: periods, seeds once drawn, winners (after Start).
+  DrawReader draws() const;
 
   const wire::KeySet& keys() const;
   const GameConfig& config() const;

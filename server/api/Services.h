@@ -72,5 +72,6 @@ void RegisterSlotCommands(CommandTable& table, const Services& services);
 void RegisterSignCommands(CommandTable& table, const Services& services);
 void RegisterShopCommands(CommandTable& table, const Services& services);
 void RegisterRankCommands(CommandTable& table, const Services& services);
+void RegisterDrawCommands(CommandTable& table, const Services& services);
 
 }  // namespace pellumo::server

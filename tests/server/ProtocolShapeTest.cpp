@@ -53,7 +53,7 @@ TEST_F(ProtocolShape, AccountAndConfigurationCommands) {
       {CmdEnum::MESSAGE, {{"page_name", 1}, {"page_size", 12}}, {"list"}},
       {CmdEnum::SHOP_CONFIG, Json::object(), {"List"}},
       {CmdEnum::SIGN_CONFIG, Json::object(), {"list"}},
-      {CmdEnum::SLOT_CONFIG, Json::object(), {"ad_count", "max_ad_count"}},
+      {CmdEnum::SLOT_CONFIG, Json::object(), {"ad_count", "max_ad_count", "day", "seed_hash", "past_seeds"}},
       {CmdEnum::RANK, Json::object(), {"self", "list"}},
       {CmdEnum::AD_BANNER_REWARD, {{"reward_key", "ad_reward"}},
        {"reward_remaining_num", "add_reward", "reward", "cd", "reward_type"}},
@@ -187,7 +187,9 @@ TEST_F(ProtocolShape, QuizSlotSignAndShopCommands) {
   EXPECT_EQ(Keys(buy), (K{"type", "add_num", "coin"}));
 
   const Json spin = Ok(player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}));
-  EXPECT_EQ(Keys(spin), (K{"multiples", "reward_info", "energy"}));
+  EXPECT_EQ(Keys(spin), (K{"multiples", "reward_info", "energy", "fairness"}));
+  EXPECT_EQ(Keys(spin["fairness"]),
+            (K{"scheme", "user_id", "day", "nonce", "box_index", "type", "seed_hash", "weights", "prizes"}));
   EXPECT_EQ(Keys(spin["reward_info"]), (K{"reward_type", "rand_string", "reward"}));
   EXPECT_EQ(Keys(spin["energy"]), kEnergy);
   EXPECT_EQ(spin["multiples"].size(), 3u);

@@ -1,0 +1,44 @@
+// A read-only view of the dollar draws for operators (the console) and tools: every period with
+// its commitment, its stakes, and once drawn its seed, roll and winner, and what became of the
+// prize. Nothing here changes the draws; the seed of a period not drawn yet is never given out.
+//
+//   DrawReader reader(services);
+//   for (const auto& period : reader.RecentPeriods(0, 50)) ...   // every ticket, newest first
+//   auto one = reader.Period(3, 12);                              // ticket 3, period 12
+#pragma once
+
+#include "protocol/wire/ProofRecords.h"
+#include "server/api/Services.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellumo::server {
+
+struct DrawPeriodReport {
+  wire::DrawProof proof;       // the period's published inputs and result (as the detail shows them)
+  int state = 0;               // 0 staking, 1 waiting, 2 drawn
+  int bouns = 0;
+  std::string bouns_unit;
+  int participants = 0;
+  std::int64_t staked = 0;     // coins staked in all
+  std::string winner_name;     // "" while not drawn or when nobody won
+  int win_id = 0;              // the prize of the period's winner; 0 none
+  int withdrawal_record = 0;   // the prize's withdrawal in the review queue; 0 not withdrawn
+};
+
+class DrawReader {
+ public:
+  explicit DrawReader(const Services& services) : s_(services) {}
+
+  // Newest first; `ticket_id` 0 gives every ticket's. `limit` is cut to 1 to 500.
+  std::vector<DrawPeriodReport> RecentPeriods(int ticket_id, int limit) const;
+  std::optional<DrawPeriodReport> Period(int ticket_id, int period) const;
+
+ private:
+  DrawPeriodReport Report(StoreTx& tx, const DrawPeriodRow& row) const;
+  const Services& s_;
+};
+
+}  // namespace pellumo::server
