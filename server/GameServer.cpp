@@ -12,6 +12,7 @@
 #include "server/http/HttpServer.h"
 #include "server/ops/RefusalLog.h"
 #include "server/ops/StorageProbe.h"
+#include "server/rules/PlayerRules.h"
 #include "server/rules/QuestionBank.h"
 #include "server/rules/Random.h"
 #include "server/store/SqliteStore.h"
@@ -187,6 +188,8 @@ HttpResponse GameServer::Impl::HandleCommand(CmdEnum cmd, const HttpRequest& req
       refusal = gated.reason;
       return Envelope(gated.failure.code, gated.failure.message);
     }
+    // Coins the command moves are counted under its name in the day's figures.
+    LedgerScope ledger(std::string(wire::MemberName(cmd)), DayNumber(gated.context.now, config.day_offset_minutes));
     auto result = entry->handler(gated.context, gated.body);
     if (!result.ok()) return Envelope(result.failure().code, result.failure().message);
     return Envelope(ErrorCode::OK, "", std::move(result.value()));
@@ -344,6 +347,7 @@ bool GameServer::Start(std::string& error) {
   RegisterSignCommands(s.table, *s.services);
   RegisterShopCommands(s.table, *s.services);
   RegisterRankCommands(s.table, *s.services);
+  RegisterCashOutCommands(s.table, *s.services);
   RegisterDrawCommands(s.table, *s.services);
   // Every ticket has its current period before the first request is served.
   s.draws = std::make_unique<DrawSchedule>(*s.services);

@@ -10,6 +10,7 @@
 #include "server/rules/GameConfig.h"
 #include "server/rules/PlayerRules.h"
 #include "server/rules/QuestionBank.h"
+#include "server/rules/ReviewQueue.h"
 #include "server/store/Store.h"
 
 #include <string>
@@ -25,6 +26,8 @@ struct Services {
   Logger& log;
 
   EnergyRule Energy() const { return EnergyRule(config.energy); }
+  // The review queue of cash-outs and draw prizes.
+  ReviewQueue Queue() const { return ReviewQueue(config.withdraw); }
   std::int64_t Today(std::int64_t now) const { return DayNumber(now, config.day_offset_minutes); }
 
   // Loads the player and brings time-driven state up to `now` (energy, the gift day).
@@ -73,5 +76,6 @@ void RegisterSignCommands(CommandTable& table, const Services& services);
 void RegisterShopCommands(CommandTable& table, const Services& services);
 void RegisterRankCommands(CommandTable& table, const Services& services);
 void RegisterDrawCommands(CommandTable& table, const Services& services);
+void RegisterCashOutCommands(CommandTable& table, const Services& services);
 
 }  // namespace pellumo::server

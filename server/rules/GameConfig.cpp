@@ -205,6 +205,13 @@ std::string ValidateGameConfig(const GameConfig& c) {
     return "ad_config.dollarWinTimePerRound must stay empty: AD_CONFIG names each draw ticket's round";
   if (c.dollar_win_status != 0 && c.dollar_win_status != 1) return "dollar_win_status must be 0 or 1";
   if (auto error = CheckDraw(c.draw); !error.empty()) return error;
+  for (const auto& tier : c.withdraw.tiers)
+    if (tier.cash < 1 || tier.cost < 1 || tier.unit.empty() || tier.unit.size() > 8)
+      return "withdraw.tiers: cash and cost must be >= 1, unit 1 to 8 bytes";
+  if (c.withdraw.max_per_player_per_day < 0 || c.withdraw.max_open_per_player < 0 || c.withdraw.max_cash_per_day < 0)
+    return "withdraw: the limits must be >= 0";
+  if (c.operator_console.session_minutes < 1 || c.operator_console.login_attempts_per_minute < 1)
+    return "operator_console: session_minutes and login_attempts_per_minute must be >= 1";
   return "";
 }
 
