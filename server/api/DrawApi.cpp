@@ -1,6 +1,7 @@
 // The dollar draw: GET_DOLLAR_WIN_LIST, GET_DOLLAR_WINNER_LIST, GET_DOLLAR_WIN_DETAIL,
-// BET_DOLLAR_WIN and DOLLAR_WIN_CONTINUE. The periods themselves move on the server's clock
-// (DrawSchedule); these commands read them and take stakes.
+// BET_DOLLAR_WIN, DOLLAR_WIN_CONTINUE and DOLLAR_WIN_WITH_DRAW. The periods themselves move on
+// the server's clock (DrawSchedule); these commands read them, take stakes, and queue a won
+// prize's withdrawal for review like a cash-out.
 #include "protocol/wire/DrawRecords.h"
 #include "protocol/wire/ProofRecords.h"
 #include "server/api/DrawViews.h"
@@ -22,6 +23,13 @@ Result<const DrawTicketSettings*> TicketOf(const Services& s, int id) {
   const DrawTicketSettings* ticket = FindTicket(s.config, id);
   if (!ticket) return Fail(ErrorCode::INVALID_FIELD, "Invalid field: tickets_id is no ticket.");
   return ticket;
+}
+
+bool IsDecimal(const std::string& text) {
+  if (text.empty() || text.size() > 19) return false;
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 Result<wire::DollarWinItemProved> ItemFor(StoreTx& tx, const DrawTicketSettings& ticket, const PlayerRow& player,
@@ -118,6 +126,41 @@ void RegisterDrawCommands(CommandTable& table, const Services& s) {
           if (const auto shown = ViewedPeriod(tx, ctx.user_id, ticket.id); shown && shown->state == 2)
             tx.SetDrawSeenPeriod(ctx.user_id, ticket.id, shown->period);
           return ItemFor(tx, ticket, loaded.value(), ctx.now);
+        });
+      });
+
+  table.Add<wire::DollarWinWithDrawSendForm>(
+      CmdEnum::DOLLAR_WIN_WITH_DRAW, Auth::PLAYER,
+      [&s](RequestContext& ctx, const wire::DollarWinWithDrawSendForm& form) -> Result<wire::DollarWinWithDraw> {
+        if (auto bad = CheckRange(form.withdraw_type, "withdraw_type", 2, 2)) return *bad;
+        if (auto bad = CheckRange(form.app_id, "app_id", 2, 2)) return *bad;
+        if (auto bad = CheckLength(form.package_name, "package_name", 0, 128)) return *bad;
+        if (auto bad = CheckLength(form.whatapp_account, "whatapp_account", 0, 32)) return *bad;
+        if (!IsEmailAddress(form.paypal_account)) return Fail(ErrorCode::INVALID_FIELD, "Please input a valid email!");
+        return InWrite<wire::DollarWinWithDraw>(s.store, [&](StoreTx& tx) -> Result<wire::DollarWinWithDraw> {
+          auto loaded = s.LoadPlayer(tx, ctx.user_id, ctx.now);
+          if (!loaded) return loaded.failure();
+          PlayerRow& p = loaded.value();
+          // Only the winner may withdraw a prize; anyone else's win is as unknown as a made-up one.
+          const auto win = tx.LoadDrawWin(form.win_id);
+          if (!win || win->user_id != p.user_id) return Fail(ErrorCode::NOT_AVAILABLE, "This prize does not exist.");
+          if (PrizeWithdrawal(tx, win->win_id))
+            return Fail(ErrorCode::ALREADY_CLAIMED, "This prize has already been submitted for withdrawal.");
+          // The social login the withdrawal names must be the one this account logged in with.
+          if (p.facebook_id == 0) return Fail(ErrorCode::NOT_READY, "Please login your Facebook Account!");
+          if (!IsDecimal(form.whatapp_account) || form.whatapp_account != std::to_string(p.facebook_id))
+            return Fail(ErrorCode::INVALID_FIELD, "Invalid field: whatapp_account is not your Facebook account.");
+          WithdrawalRequest request;
+          request.kind = WithdrawalKind::DRAW_PRIZE;
+          request.ref_id = win->win_id;
+          request.cash = win->bouns * 100;
+          request.unit = win->bouns_unit;
+          request.coins = 0;
+          request.account = form.paypal_account;
+          request.social_id = p.facebook_id;
+          auto queued = s.Queue().Submit(tx, p, request, ctx.now, s.Today(ctx.now));
+          if (!queued) return queued.failure();
+          return wire::DollarWinWithDraw{static_cast<int>(queued.value().id), win->ticket_id};
         });
       });
 }

@@ -18,7 +18,10 @@ DrawPeriodReport DrawReader::Report(StoreTx& tx, const DrawPeriodRow& row) const
     if (const auto winner = tx.LoadPlayer(row.winner_user_id)) report.winner_name = winner->user_name;
     if (const auto win = tx.DrawWinOfPeriod(row.ticket_id, row.period)) {
       report.win_id = win->win_id;
-      report.withdrawal_record = win->record_id;
+      if (const auto withdrawal = PrizeWithdrawal(tx, win->win_id)) {
+        report.withdrawal_record = withdrawal->id;
+        report.withdrawal_state = withdrawal->state;
+      }
     }
   }
   return report;

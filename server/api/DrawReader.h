@@ -25,7 +25,10 @@ struct DrawPeriodReport {
   std::int64_t staked = 0;     // coins staked in all
   std::string winner_name;     // "" while not drawn or when nobody won
   int win_id = 0;              // the prize of the period's winner; 0 none
-  int withdrawal_record = 0;   // the prize's withdrawal in the review queue; 0 not withdrawn
+  // The prize's withdrawal in the review queue that is not rejected (0: none, the prize can be
+  // withdrawn), and its WithdrawalState.
+  std::int64_t withdrawal_record = 0;
+  int withdrawal_state = 0;
 };
 
 class DrawReader {

@@ -7,6 +7,10 @@
 
 namespace pellumo::server {
 
+std::optional<WithdrawalRow> PrizeWithdrawal(StoreTx& tx, int win_id) {
+  return tx.FindActiveWithdrawal(static_cast<int>(WithdrawalKind::DRAW_PRIZE), win_id);
+}
+
 const DrawTicketSettings* FindTicket(const GameConfig& config, int id) {
   for (const auto& ticket : config.draw.tickets)
     if (ticket.id == id) return &ticket;
@@ -95,7 +99,7 @@ wire::DollarWinDetailProved PeriodDetail(StoreTx& tx, const Services& s, const D
       detail.is_win = 1;
       if (auto win = tx.DrawWinOfPeriod(p.ticket_id, p.period)) {
         detail.win_id = win->win_id;
-        detail.is_withdraw = win->withdrawn_at != 0 ? 1 : 0;
+        detail.is_withdraw = PrizeWithdrawal(tx, win->win_id) ? 1 : 0;
       }
     }
   }

@@ -10,6 +10,10 @@
 
 namespace pellumo::server {
 
+// The withdrawal of a won prize that is submitted, approved or paid (a rejected one leaves the
+// prize withdrawable again).
+std::optional<WithdrawalRow> PrizeWithdrawal(StoreTx& tx, int win_id);
+
 // The ticket settings of `id`, or null when no ticket has it.
 const DrawTicketSettings* FindTicket(const GameConfig& config, int id);
 

@@ -73,7 +73,7 @@ std::string CheckDraw(const DrawSettings& d) {
     const DrawTicketSettings& t = d.tickets[i];
     const std::string at = "draw.tickets[" + std::to_string(i) + "]";
     if (t.id != static_cast<int>(i) + 1) return at + ".id must be " + std::to_string(i + 1) + " (ids count from 1 in order)";
-    if (t.bouns < 1) return at + ".bouns must be >= 1";
+    if (t.bouns < 1 || t.bouns > 1000000) return at + ".bouns must be 1 to 1000000";
     if (t.bouns_unit.empty() || t.bouns_unit.size() > 8) return at + ".bouns_unit must be 1 to 8 bytes";
     if (t.icon_type < 0 || t.icon_type > 6) return at + ".icon_type must be 0 to 6";
     if (t.bet_coins.size() != 3 || t.bet_coins[0] < 1 || t.bet_coins[1] <= t.bet_coins[0] ||

@@ -31,11 +31,10 @@ DrawPeriodRow ReadPeriod(const Query& q) {
   return p;
 }
 
-constexpr const char* kWinColumns =
-    "id, ticket_id, period, user_id, bouns, bouns_unit, won_at, record_id, withdrawn_at";
+constexpr const char* kWinColumns = "id, ticket_id, period, user_id, bouns, bouns_unit, won_at";
 
 DrawWinRow ReadWin(const Query& q) {
-  return {q.Int(0), q.Int(1), q.Int(2), q.Int(3), q.Int(4), q.Text(5), q.Int64(6), q.Int(7), q.Int64(8)};
+  return {q.Int(0), q.Int(1), q.Int(2), q.Int(3), q.Int(4), q.Text(5), q.Int64(6)};
 }
 
 }  // namespace
@@ -169,19 +168,15 @@ std::optional<DrawWinRow> WinOfPeriod(SqliteConnection& c, int ticket_id, int pe
 }
 
 std::optional<DrawWinRow> OldestOpenWin(SqliteConnection& c, int user_id, int ticket_id) {
+  // Withdrawals of kind 2 (a draw prize) name the win as ref_id; state 4 is rejected.
   static const std::string sql = std::string("SELECT ") + kWinColumns +
-                                 " FROM draw_wins WHERE user_id = ? AND ticket_id = ? AND withdrawn_at = 0 "
+                                 " FROM draw_wins d WHERE user_id = ? AND ticket_id = ? AND NOT EXISTS ("
+                                 "SELECT 1 FROM withdrawals w WHERE w.kind = 2 AND w.ref_id = d.id AND w.state != 4) "
                                  "ORDER BY id LIMIT 1";
   Query q(c, sql.c_str());
   q.Bind(1, user_id).Bind(2, ticket_id);
   if (!q.Step()) return std::nullopt;
   return ReadWin(q);
-}
-
-bool MarkWinWithdrawn(SqliteConnection& c, int win_id, int record_id, std::int64_t now) {
-  Query q(c, "UPDATE draw_wins SET record_id = ?, withdrawn_at = ? WHERE id = ? AND withdrawn_at = 0");
-  q.Bind(1, record_id).Bind(2, now).Bind(3, win_id);
-  return q.Run() == 1;
 }
 
 std::vector<DrawWinRow> RecentWins(SqliteConnection& c, int limit) {

@@ -31,7 +31,6 @@ int InsertWin(SqliteConnection& c, const DrawWinRow& w);
 std::optional<DrawWinRow> LoadWin(SqliteConnection& c, int win_id);
 std::optional<DrawWinRow> WinOfPeriod(SqliteConnection& c, int ticket_id, int period);
 std::optional<DrawWinRow> OldestOpenWin(SqliteConnection& c, int user_id, int ticket_id);
-bool MarkWinWithdrawn(SqliteConnection& c, int win_id, int record_id, std::int64_t now);
 std::vector<DrawWinRow> RecentWins(SqliteConnection& c, int limit);
 int SeenPeriod(SqliteConnection& c, int user_id, int ticket_id);
 void SetSeenPeriod(SqliteConnection& c, int user_id, int ticket_id, int period);

@@ -194,12 +194,10 @@ CREATE TABLE draw_wins (
   bouns INTEGER NOT NULL,
   bouns_unit TEXT NOT NULL,
   won_at INTEGER NOT NULL,
-  record_id INTEGER NOT NULL DEFAULT 0,
-  withdrawn_at INTEGER NOT NULL DEFAULT 0,
   UNIQUE (ticket_id, period),
   FOREIGN KEY (ticket_id, period) REFERENCES draw_periods(ticket_id, period)
 );
-CREATE INDEX draw_wins_open ON draw_wins (user_id, ticket_id, withdrawn_at);
+CREATE INDEX draw_wins_of_player ON draw_wins (user_id, ticket_id, id);
 CREATE TABLE draw_seen (
   user_id INTEGER NOT NULL REFERENCES users(id),
   ticket_id INTEGER NOT NULL,

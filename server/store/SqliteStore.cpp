@@ -388,9 +388,6 @@ class SqliteTx : public StoreTx {
   std::optional<DrawWinRow> OldestOpenDrawWin(int user_id, int ticket_id) override {
     return draw_sql::OldestOpenWin(*c_, user_id, ticket_id);
   }
-  bool MarkDrawWinWithdrawn(int win_id, int record_id, std::int64_t now) override {
-    return draw_sql::MarkWinWithdrawn(*c_, win_id, record_id, now);
-  }
   std::vector<DrawWinRow> RecentDrawWins(int limit) override { return draw_sql::RecentWins(*c_, limit); }
   int DrawSeenPeriod(int user_id, int ticket_id) override { return draw_sql::SeenPeriod(*c_, user_id, ticket_id); }
   void SetDrawSeenPeriod(int user_id, int ticket_id, int period) override {

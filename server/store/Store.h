@@ -95,12 +95,12 @@ class StoreTx {
   // One player's stakes in a period (coins 0 when none), and the last period they staked in (0 none).
   virtual DrawParticipantRow PlayerDrawStake(int user_id, int ticket_id, int period) = 0;
   virtual int LatestStakedPeriod(int user_id, int ticket_id) = 0;
-  // Won prizes. MarkDrawWinWithdrawn is true when the win was not withdrawn and now is.
+  // Won prizes. The oldest open one is the player's oldest prize of the ticket without a
+  // withdrawal that is submitted, approved or paid.
   virtual int InsertDrawWin(const DrawWinRow& win) = 0;  // returns win_id
   virtual std::optional<DrawWinRow> LoadDrawWin(int win_id) = 0;
   virtual std::optional<DrawWinRow> DrawWinOfPeriod(int ticket_id, int period) = 0;
   virtual std::optional<DrawWinRow> OldestOpenDrawWin(int user_id, int ticket_id) = 0;
-  virtual bool MarkDrawWinWithdrawn(int win_id, int record_id, std::int64_t now) = 0;
   virtual std::vector<DrawWinRow> RecentDrawWins(int limit) = 0;  // newest first
   // The last drawn period whose result the player has seen (continue); 0 none.
   virtual int DrawSeenPeriod(int user_id, int ticket_id) = 0;

@@ -192,7 +192,8 @@ struct DrawParticipantRow {
   std::int64_t first_at = 0;
 };
 
-// A won prize; withdrawn once, into the withdrawal review queue.
+// A won prize. It is withdrawn through the review queue (a withdrawal of kind DRAW_PRIZE whose
+// ref_id is win_id); while it has no withdrawal that is not rejected it can be withdrawn.
 struct DrawWinRow {
   int win_id = 0;
   int ticket_id = 0;
@@ -201,8 +202,6 @@ struct DrawWinRow {
   int bouns = 0;
   std::string bouns_unit;
   std::int64_t won_at = 0;
-  int record_id = 0;            // the withdrawal's record; 0 while not withdrawn
-  std::int64_t withdrawn_at = 0;
 };
 
 // A player's slot seed of one day.

@@ -3,7 +3,10 @@
 // the one the revealed seed gives, and a win stays withdrawable until it is withdrawn.
 #include "ServerFixture.h"
 
+#include "server/api/DrawReader.h"
 #include "server/rules/FairDraw.h"
+#include "server/rules/ReviewQueue.h"
+#include "server/store/SqliteStore.h"
 
 #include <set>
 
@@ -249,6 +252,65 @@ TEST_F(DrawOutcomes, AServerStoppedOverADrawDrawsItLateAndOpensTheNextPeriodOnTh
   // 21:30 now: the 22:00 draw still has twenty minutes of staking.
   EXPECT_EQ(item["cd"], 1200);
   EXPECT_EQ(Detail(a, 2, 1)["fairness"]["draws_at"], kFirstDraw + 6 * kHour);
+}
+
+TEST_F(DrawOutcomes, APrizeIsWithdrawnOnceByItsWinnerIntoTheReviewQueueAndAgainAfterARejection) {
+  Player a(fixture), other(fixture);
+  Bet(a, 100, 1);
+  At(kFirstDraw);
+  const int winId = Detail(a, 1, 1)["win_id"];
+  ASSERT_GT(winId, 0);
+  auto withdraw = [&](Player& p, int win, const std::string& facebook, const std::string& account = "winner@example.com") {
+    return p.Call(CmdEnum::DOLLAR_WIN_WITH_DRAW, {{"win_id", win}, {"withdraw_type", 2}, {"paypal_account", account},
+                                                  {"whatapp_account", facebook}, {"package_name", "com.pellumo.game"},
+                                                  {"app_id", 2}});
+  };
+  // Not the winner's, not logged in, not the login's id, not an e-mail address: refused.
+  EXPECT_EQ(withdraw(other, winId, "0").code(), 9007);
+  EXPECT_EQ(withdraw(a, winId + 1, "0").code(), 9007);
+  EXPECT_EQ(withdraw(a, winId, "0").code(), 9108);
+  Ok(a, CmdEnum::LOGIN, {{"app_version", 6}, {"facebook_id", 4242}});
+  EXPECT_EQ(withdraw(a, winId, "4243").code(), 9004);
+  EXPECT_EQ(withdraw(a, winId, "4242", "no-at-sign").code(), 9004);
+
+  const Answer queued = withdraw(a, winId, "4242");
+  ASSERT_EQ(queued.code(), 0) << queued.json.dump();
+  EXPECT_EQ(queued.data()["tickets_id"], 1);
+  const std::int64_t record = queued.data()["record_id"];
+  EXPECT_GT(record, 0);
+  EXPECT_EQ(withdraw(a, winId, "4242").code(), 9106);  // once
+  EXPECT_EQ(Detail(a, 1, 1)["is_withdraw"], 1);
+  EXPECT_EQ(Ticket(a, 1)["win_id"], 0);
+  const Json mail = Ok(a, CmdEnum::MESSAGE, {{"page_name", 1}, {"page_size", 5}})["list"][0];
+  EXPECT_EQ(mail["subject"], "Withdrawal submitted");
+  EXPECT_EQ(mail["content"], "Your prize withdrawal of $10 has been submitted and is waiting for review.");
+
+  // The queue holds it as a draw prize of $10; the operator's read view names it.
+  SqliteStore::Options so;
+  so.path = fixture.data_dir() + "/pellumo.db";
+  so.connections = 1;
+  SqliteStore store(so);
+  const auto row = store.Begin(false)->LoadWithdrawal(record);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->kind, static_cast<int>(WithdrawalKind::DRAW_PRIZE));
+  EXPECT_EQ(row->ref_id, winId);
+  EXPECT_EQ(row->cash, 1000);
+  EXPECT_EQ(row->coins, 0);
+  const auto report = fixture.server().draws().Period(1, 1);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->winner_name, "Player" + std::to_string(a.user_id()));
+  EXPECT_EQ(report->withdrawal_record, record);
+  EXPECT_EQ(report->proof.seed.size(), 64u);
+  EXPECT_EQ(fixture.server().draws().Period(1, 2)->proof.seed, "");  // not drawn: still secret
+
+  // A rejected withdrawal leaves the prize withdrawable again.
+  {
+    auto tx = store.Begin(true);
+    ASSERT_TRUE(ReviewQueue(fixture.server().config().withdraw).Reject(*tx, record, "The account is closed.", fixture.now()));
+    tx->Commit();
+  }
+  EXPECT_EQ(Detail(a, 1, 1)["is_withdraw"], 0);
+  EXPECT_EQ(Ticket(a, 1)["win_id"], winId);
 }
 
 }  // namespace
