@@ -2,6 +2,14 @@
 
 #include "core/panels/ModuleManager.h"
 #include "engine/template/ComponentRegistry.h"
+#include "modes/draw/DollarWinBetPanel.h"
+#include "modes/draw/DollarWinBetSuccessPanel.h"
+#include "modes/draw/DollarWinCashOutConfirmPanel.h"
+#include "modes/draw/DollarWinCoinNotEnoughPanel.h"
+#include "modes/draw/DollarWinDetailPanel.h"
+#include "modes/draw/DollarWinItem.h"
+#include "modes/draw/DollarWinPanel.h"
+#include "modes/draw/DollarWinnerItem.h"
 #include "modes/quiz/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertPanel.h"
 #include "modes/quiz/LanternAlertPanel.h"
@@ -33,6 +41,17 @@ void RegisterModesComponents() {
   // Slot machine panels.
   ModuleManager::RegisterPanel<SlotPanel>(ModuleType::SlotPanel);
   ModuleManager::RegisterPanel<ReceiveSlotRewardAlertPanel>(ModuleType::ReceiveSlotRewardAlertPanel);
+
+  // Dollar draw panels and their list entries.
+  r.Register<DollarWinItem>("DollarWinItem");
+  r.Register<DollarWinnerItem>("DollarWinnerItem");
+  r.Register<DollarWinDetailPanel>("DollarWinDetailPanel");
+  ModuleManager::RegisterPanel<DollarWinPanel>(ModuleType::DollarWinPanel);
+  ModuleManager::RegisterPanel<DollarWinDetailPanel>(ModuleType::DollarWinDetailPanel);
+  ModuleManager::RegisterPanel<DollarWinBetPanel>(ModuleType::DollarWinBetPanel);
+  ModuleManager::RegisterPanel<DollarWinBetSuccessPanel>(ModuleType::DollarWinBetSuccessPanel);
+  ModuleManager::RegisterPanel<DollarWinCoinNotEnoughPanel>(ModuleType::DollarWinCoinNotEnoughPanel);
+  ModuleManager::RegisterPanel<DollarWinCashOutConfirmPanel>(ModuleType::DollarWinCashOutConfirmPanel);
 }
 
 }  // namespace pellumo
