@@ -17,5 +17,6 @@ engine::Status TopUpSteps(Tour& t);
 engine::Status AdSteps(Tour& t);
 engine::Status SignInSteps(Tour& t);
 engine::Status SlotSteps(Tour& t);
+engine::Status DrawSteps(Tour& t);
 
 }  // namespace pellumo::tour

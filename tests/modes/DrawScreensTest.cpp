@@ -15,6 +15,7 @@
 #include "engine/scene/Node.h"
 #include "engine/widgets/InputField.h"
 #include "modes/draw/DollarWinBetPanel.h"
+#include "modes/draw/DollarWinCashOutConfirmPanel.h"
 #include "modes/draw/DollarWinController.h"
 #include "modes/draw/DollarWinDetailPanel.h"
 #include "server/rules/FairDraw.h"
@@ -198,6 +199,8 @@ TEST_F(DrawScreensTest, TheListShowsEachTicketAndAStakeThroughTheDialogShowsTheD
   ASSERT_TRUE(Visible(ModuleType::DollarWinBetSuccessPanel));
   EXPECT_EQ(TextOf("Main/UICanvas/DollarWinBetSuccessPanel/baseUI/Content/Message"), "Betting successful 500 coins");
   EXPECT_EQ(Coins(), 500);
+  EXPECT_EQ(ServerPlayer().coin, 500);
+  EXPECT_EQ(TextOf(kDetail + "Header/CoinCounter/Value"), "500") << "the stake's answer updates the coins";
   EXPECT_EQ(TextOf(kDetail + "Banner/PrizeText"), "Win $10");
   EXPECT_TRUE(Shown(kDetail + "Staking"));
   EXPECT_FALSE(Shown(kDetail + "Waiting"));
@@ -218,6 +221,37 @@ TEST_F(DrawScreensTest, TheListShowsEachTicketAndAStakeThroughTheDialogShowsTheD
   Tap("Main/UICanvas/DollarWinBetSuccessPanel/baseUI/Buttons/OkBtn");
   driver_->RunSeconds(0.5f);
   EXPECT_FALSE(Visible(ModuleType::DollarWinBetSuccessPanel));
+}
+
+TEST_F(DrawScreensTest, TheCountdownStopsAtTheFirstTicketDueAndReloadsTheWholeList) {
+  OpenList();
+  auto& tickets = Draw().data.list;
+  ASSERT_EQ(tickets.size(), 2u);
+  tickets[0].cd = 1;
+  tickets[1].cd = 100;
+  Draw().UpdateCD();
+  EXPECT_EQ(tickets[0].cd, 0);
+  EXPECT_EQ(tickets[1].cd, 100) << "the tick stops at the ticket that is due";
+  EXPECT_FALSE(Draw().countdownRunning()) << "stopped until the list answers";
+  EXPECT_EQ(HttpManager().InFlight(), 1);
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(Draw().countdownRunning());
+  EXPECT_EQ(Draw().GetList()[0].cd, 3000) << "the server's countdown again";
+  // A drawn ticket does not count down.
+  Draw().data.list[0].status = 2;
+  Draw().data.list[0].cd = 0;
+  Draw().UpdateCD();
+  EXPECT_EQ(Draw().GetList()[0].cd, 0);
+  EXPECT_EQ(Draw().GetList()[1].cd, 2999);
+  EXPECT_EQ(HttpManager().InFlight(), 0);
+
+  // Lookups fall back to the first ticket; the ticker lines wrap around.
+  EXPECT_EQ(Draw().GetDataById(9)->id, 1);
+  EXPECT_EQ(Draw().GetBetList(2), (std::vector<int>{50, 100, 200}));
+  Draw().winnerList = {"a", "b"};
+  EXPECT_EQ(Draw().GetWinnerByIndex(3), "b");
+  Draw().winnerList.clear();
+  EXPECT_EQ(Draw().GetWinnerByIndex(0), "");
 }
 
 TEST_F(DrawScreensTest, ClosingTheDialogShowsTheStakingDetailAndTooFewCoinsOpenTheirDialogInsteadOfAStake) {
@@ -341,6 +375,35 @@ TEST_F(DrawScreensTest, TheDetailFollowsItsPeriodToAWinThatIsWithdrawnOnceAndCon
   EXPECT_EQ(Draw().GetDataById(1)->period, 2);
   EXPECT_EQ(Draw().GetDataById(1)->status, 0);
   EXPECT_FALSE(Shown(kDetail + "Staking/WithdrawGroup"));
+}
+
+TEST_F(DrawScreensTest, AWinNotWithdrawnStaysOfferedInTheNextPeriodsStakingGroup) {
+  OpenList();
+  StakeFromTheList(0, 0);
+  Tap("Main/UICanvas/DollarWinBetSuccessPanel/baseUI/Buttons/OkBtn");
+  driver_->RunSeconds(0.5f);
+  ServerAt(kDraw, 1);
+  ASSERT_TRUE(Shown(kDetail + "Result/Buttons/WithdrawBtn"));
+  const int winId = Draw().GetDetailData(1)->win_id;
+  ASSERT_GT(winId, 0);
+  Tap(kDetail + "Result/Buttons/ContinueBtn");
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Shown(kDetail + "Staking"));
+  EXPECT_EQ(Draw().GetDataById(1)->win_id, winId);
+  EXPECT_TRUE(Shown(kDetail + "Staking/WithdrawGroup"));
+  Screenshot("draw/detail_staking_prize");
+  Tap(kDetail + "Staking/WithdrawGroup/WithdrawBtn");
+  driver_->RunSeconds(0.5f);
+  ASSERT_TRUE(Visible(ModuleType::DollarWinCashOutConfirmPanel));
+  EXPECT_EQ(ModuleManager::Instance()
+                .Get<pellumo::DollarWinCashOutConfirmPanel>(ModuleType::DollarWinCashOutConfirmPanel)
+                ->ticket()
+                .win_id,
+            winId);
+  Tap(kConfirm + "CloseBtn");
+  driver_->RunSeconds(0.5f);
+  EXPECT_FALSE(Visible(ModuleType::DollarWinCashOutConfirmPanel));
+  EXPECT_TRUE(Visible(ModuleType::DollarWinDetailPanel)) << "closing only hides the dialog";
 }
 
 TEST_F(DrawScreensTest, ALostDrawShowsTheWinnerBesideTheOwnStakeAndAHouseDrawShowsThatNobodyWon) {
