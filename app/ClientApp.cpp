@@ -2,13 +2,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
 #include "app/tour/Tour.h"
 #include "engine/runtime/Engine.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/HttpService.h"
 #include "engine/template/Templates.h"
 
 namespace pellumo {
@@ -17,6 +22,23 @@ namespace {
 
 // The headless clock: every frame lasts exactly this long.
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+
+// The template the option names: a template name ("UI/Gallery"), or the path of a template file
+// (a screen being drawn, anywhere on disk), built under `parent`.
+engine::Result<engine::Node*> BuildTemplate(engine::Engine& engine, const std::string& nameOrFile,
+                                            engine::Node* parent) {
+  const std::filesystem::path file(nameOrFile);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return engine.templates().Instantiate(nameOrFile, parent);
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const nlohmann::json tree = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (tree.is_discarded()) return engine::Error{file.string() + ": not valid JSON"};
+  auto built = engine.templates().BuildFromJson(tree, file.string());
+  if (!built) return built.error();
+  return parent->AddChild(std::move(built).value());
+}
 
 // One template on its own, for looking at screens and art sheets.
 int ShowTemplate(const ClientOptions& options) {
@@ -32,7 +54,7 @@ int ShowTemplate(const ClientOptions& options) {
   }
   auto engine = std::move(created).value();
   RegisterAllComponents();
-  auto root = engine->templates().Instantiate(options.templatePath, engine->scene().root());
+  auto root = BuildTemplate(*engine, options.templatePath, engine->scene().root());
   if (!root) {
     std::fprintf(stderr, "pellumo: %s\n", root.error().message.c_str());
     return 1;
@@ -70,13 +92,14 @@ int RunGame(const ClientOptions& options) {
   }
   engine::Engine& engine = app->engine();
   if (!options.headless) return engine.RunWindowed();
-  auto* http = engine.FindSystem<engine::HttpService>();
   for (int i = 0; i < options.frames; ++i) {
-    // While a request is in flight a frame also lasts its length in real time.
-    bool waiting = http && http->client().InFlight() > 0;
+    // While a request is in flight a frame also lasts its length in real time, as in the tour.
+    const bool waiting = GameApp::RequestsInFlight();
     auto frameStart = std::chrono::steady_clock::now();
     engine.Frame(kHeadlessFrameSeconds, false);
-    if (waiting) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
+    if (waiting)
+      std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                     std::chrono::duration<double>(kHeadlessFrameSeconds)));
   }
   if (!options.screenshot.empty()) {
     if (auto saved = engine.SaveScreenshot(options.screenshot); !saved) {

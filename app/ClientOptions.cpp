@@ -17,7 +17,7 @@ std::string ClientUsage() {
          "  --headless             run without a window (software rendering, virtual clock)\n"
          "  --frames N             headless: run N frames (default 1)\n"
          "  --screenshot FILE      headless: write the last frame to FILE (PNG)\n"
-         "  --template PATH        show the template PATH (e.g. UI/Gallery) instead of the game\n"
+         "  --template PATH        show the template PATH (a name such as UI/Gallery, or a template file) instead of the game\n"
          "  --tour DIR             headless: visit every screen and write DIR/<screen>.png and DIR/index.json\n"
          "  --data DIR             user data directory (store, logs, keys); default $XDG_DATA_HOME/pellumo\n"
          "  --server URL           play against the game server at URL instead of the embedded one\n"

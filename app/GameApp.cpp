@@ -6,6 +6,7 @@
 #include "core/boot/CoreRegistration.h"
 #include "core/boot/Main.h"
 #include "core/boot/SingletonInstance.h"
+#include "core/hostcalls/AnalyticsEnums.h"
 #include "core/hostcalls/NativeCallUtil.h"
 #include "core/state/PlatformServices.h"
 #include "core/state/PlayerStateManager.h"
@@ -13,6 +14,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/HttpService.h"
 #include "engine/services/WallClock.h"
 #include "engine/services/UserDataDir.h"
 #include "engine/template/Templates.h"
@@ -103,6 +105,15 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
   auto made = engine::Engine::Create(eo);
   if (!made) return made.error();
   app->engine_ = std::move(made).value();
+  // A server that takes a connection and never answers must not hold a screen for ever: the
+  // request fails, with the network alert, after the settings' time.
+  engine::HttpClient::Options http = app->engine_->System<engine::HttpService>().client().options();
+  const auto milliseconds = [](double seconds) {
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  };
+  http.connectTimeout = milliseconds(AppSettings::kHttpConnectSeconds);
+  http.transferTimeout = milliseconds(AppSettings::Current().httpTimeoutSeconds);
+  app->engine_->System<engine::HttpService>().client().SetOptions(http);
   RegisterAllComponents(options.layers);
   // Made now, so every panel that listens for server answers hears the real pipeline.
   if (options.layers > Layers::kCore) HttpManager::Instance();
@@ -115,8 +126,20 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
       NativeCallUtil::Instance().InitAttributionSDK(PlayerStateManager::Instance().UserId());
     };
   }
+  // The play time of this launch, reported when the back key quits the game.
+  Main::hooks().reportUseTime = [](float milliseconds) {
+    NativeCallUtil::Instance().ReportEvent(Category::app_pellumo, EventName::ga_use_time, ReportEventType::value,
+                                           milliseconds);
+  };
   if (!options.showFirstScreen) Main::hooks().showFirstScreen = [] {};
   return app;
+}
+
+bool GameApp::RequestsInFlight() {
+  if (SingletonInstance<HttpManager>::Exists() && HttpManager::Instance().InFlight() > 0) return true;
+  engine::Engine* engine = engine::Engine::TryGet();
+  auto* http = engine ? engine->FindSystem<engine::HttpService>() : nullptr;
+  return http && http->client().InFlight() > 0;
 }
 
 engine::Status GameApp::StartScene() {

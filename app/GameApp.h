@@ -88,6 +88,11 @@ class GameApp {
   // the options said not to) the startup screen.
   engine::Status StartScene();
 
+  // Whether a request is on its way (a send of the request pipeline, or any other transfer of
+  // the engine's HTTP client). A headless run on the virtual clock lets real time pass while
+  // this holds, so the server's answers come in on schedule.
+  static bool RequestsInFlight();
+
  private:
   GameApp() = default;
 

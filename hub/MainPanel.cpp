@@ -4,6 +4,7 @@
 
 #include "core/util/CommonUtil.h"
 #include "core/util/Constant.h"
+#include "core/startup/LoginPanel.h"
 #include "core/boot/GamesManager.h"
 #include "core/panels/ModuleManager.h"
 #include "core/hostcalls/NativeCallUtil.h"
@@ -16,7 +17,6 @@
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
-#include "engine/template/Templates.h"
 #include "engine/tween/Tweening.h"
 #include "engine/widgets/Button.h"
 #include "hub/rewards/RewardAlertData.h"
@@ -40,19 +40,15 @@ constexpr float kPlayerCountSeconds = 10.0f;
 constexpr const char* kSignImage = "Texture/icon_sign";
 constexpr const char* kSignedImage = "Texture/icon_sign_done";
 
-// Modes whose screens are not in this build yet answer with a friendly toast instead of nothing.
-constexpr const char* kComingSoon = "Coming soon!";
-
-bool Available(ModuleType type) {
-  return engine::Engine::Get().templates().Exists("UI/" + std::string(ToString(type)));
-}
-
-void ShowOrSoon(ModuleType type, bool isRequestServer = false) {
-  if (!Available(type)) {
-    PopMessageUtil::Instance().ShowSimpleItem(kComingSoon, POPTYPE::normal, 1.5f);
-    return;
+// A screen not in this build yet answers its button with a toast and nothing else; true when
+// the screen was asked for.
+bool ShowOrSoon(ModuleType type, bool isRequestServer = false) {
+  if (!ModuleManager::IsBuilt(type)) {
+    PopMessageUtil::Instance().ShowSimpleItem(Constant::COMING_SOON, POPTYPE::normal, 1.5f);
+    return false;
   }
   ModuleManager::Instance().Show(type, {}, isRequestServer);
+  return true;
 }
 
 }  // namespace
@@ -72,6 +68,7 @@ void MainPanel::OnAwake() {
       {"Body/Banner/Viewport/Content/FreeCoins", &MainPanel::OnFreeCoinsClick},
       {"Body/Banner/Viewport/Content/OfferWall", &MainPanel::OnOfferWallClick},
       {"Body/Banner/Viewport/Content/DollarDraw", &MainPanel::OnDollarDrawClick},
+      {"TopBar/EnergyGroup/PlusBtn", &MainPanel::OnEnergyPlusClick},
   };
   for (auto& c : controls_) c.button = node()->FindComponent<engine::Button>(c.path);
   energyCostText_ = node()->FindComponent<engine::Text>("Body/QuizCard/PlayBtn/Cost");
@@ -80,6 +77,7 @@ void MainPanel::OnAwake() {
   signIcon_ = node()->FindComponent<engine::Image>("Body/Buttons/Sign");
   countdownOverlay_ = node()->Find("Body/Banner/Viewport/Content/FreeCoins/Countdown");
   countdownText_ = node()->FindComponent<engine::Text>("Body/Banner/Viewport/Content/FreeCoins/Countdown/Text");
+  freeCoinsHint_ = node()->FindComponent<engine::Text>("Body/Banner/Viewport/Content/FreeCoins/Hint");
   transition_ = node()->Find("Transition");
   transitionGroup_ = transition_ ? transition_->GetComponent<engine::CanvasGroup>() : nullptr;
   teaserButton_ = node()->Find("Body/TeaserCard");
@@ -97,10 +95,9 @@ void MainPanel::WireControls() {
 void MainPanel::OnShow() {
   AppModule::OnShow();
   auto& http = HttpManager::Instance();
-  const wire::AdBannerConfig* ad = http.AdBannerConfig();
-  // 1. Idle, and the quiz's energy cost.
+  // 1. Idle, and the quiz's energy cost (with the free coins' amount).
   status = 0;
-  if (energyCostText_ && ad) energyCostText_->SetText(std::to_string(ad->play_one_use_energy));
+  ShowCosts();
   // 2. Players online, now and every 10 s.
   DrawPlayerCount();
   SetInterval::Start(Action::Of(this, &MainPanel::DrawPlayerCount), kPlayerCountSeconds, true);
@@ -139,6 +136,7 @@ void MainPanel::OnShow() {
   listeners.Listen(AdMananger::Instance(), EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &MainPanel::OnAdDisplaySuccess));
   listeners.Listen(GamesManager::Instance(), EventType::NETWORK_ERROR, EventListener::Of(this, &MainPanel::OnNetworkError));
   listeners.Listen(ModuleManager::Instance(), EventType::HIDE, EventListener::Of(this, &MainPanel::OnPanelHidden));
+  listeners.Connect(http.ServerDayChanged(), [this] { OnServerDayChanged(); });
   NativeCallUtil::Instance().ReportEvent(Category::PellumoPage, EventName::ga_pv, ReportEventType::pv);
   SoundManager::Instance().PlayMusic("bg");
   if (!ModuleManager::Instance().ModuleIsShow(ModuleType::SignPanel)) ShowHomeCard();
@@ -155,6 +153,19 @@ void MainPanel::OnUpdate() {
   AppModule::OnUpdate();
   // Coming back to the game: the cool-down ran on while the game was away.
   if (!isHide && engine::Engine::Get().input().focusGained()) RefreshBannerCountdown();
+}
+
+void MainPanel::ShowCosts() {
+  const wire::AdBannerConfig* ad = HttpManager::Instance().AdBannerConfig();
+  if (!ad) return;
+  if (energyCostText_) energyCostText_->SetText(std::to_string(ad->play_one_use_energy));
+  // One free-coins video pays an amount the server draws from its range.
+  const wire::AdReward& coins = ad->ad_reward;
+  if (freeCoinsHint_) {
+    const std::string amount = std::to_string(coins.max_reward);
+    freeCoinsHint_->SetText(coins.min_reward == coins.max_reward ? "Watch a video: +" + amount
+                                                                 : "Watch a video: up to +" + amount);
+  }
 }
 
 void MainPanel::DrawPlayerCount() {
@@ -197,9 +208,13 @@ void MainPanel::HideHomeCard() { AdMananger::Instance().HideAd(AdName::PellumoGa
 
 void MainPanel::OnBattleClick() {
   if (status == 1) return;
-  HideHomeCard();
   NativeCallUtil::Instance().ReportEvent(Category::PellumoPage, EventName::ga_game_pk, ReportEventType::tab);
-  ShowOrSoon(ModuleType::BattleStartPanel);
+  if (!ModuleManager::IsBuilt(ModuleType::BattleStartPanel)) {
+    ShowOrSoon(ModuleType::BattleStartPanel);
+    return;
+  }
+  HideHomeCard();
+  ModuleManager::Instance().Show(ModuleType::BattleStartPanel);
 }
 
 void MainPanel::OnQuizClick() {
@@ -222,15 +237,19 @@ void MainPanel::OnQuizClick() {
 
 void MainPanel::OnTeaserClick() {
   NativeCallUtil::Instance().ReportEvent(Category::funnyquiz, EventName::ga_game_funny_click, ReportEventType::tab);
-  ShowOrSoon(ModuleType::TeaserChooseLevelPanel);
-  AdMananger::Instance().PreloadAd(AdName::Teaser_Int_Ad, AdType::teaser_int);
+  if (ShowOrSoon(ModuleType::TeaserChooseLevelPanel))
+    AdMananger::Instance().PreloadAd(AdName::Teaser_Int_Ad, AdType::teaser_int);
 }
 
 void MainPanel::OnMailClick() {
   if (status == 1) return;
-  HideHomeCard();
   NativeCallUtil::Instance().ReportEvent(Category::PellumoPage, EventName::ga_game_message, ReportEventType::tab);
-  ShowOrSoon(ModuleType::MailPanel, true);
+  if (!ModuleManager::IsBuilt(ModuleType::MailPanel)) {
+    ShowOrSoon(ModuleType::MailPanel);
+    return;
+  }
+  HideHomeCard();
+  ModuleManager::Instance().Show(ModuleType::MailPanel, {}, true);
   if (mailRedPoint_) mailRedPoint_->SetActive(false);
 }
 
@@ -271,9 +290,14 @@ void MainPanel::OnFreeCoinsClick() {
 
 void MainPanel::OnOfferWallClick() { OfferWallUtil::Instance().ShowOfferWall(); }
 
+void MainPanel::OnEnergyPlusClick() {
+  if (status == 1) return;
+  ModuleManager::Instance().Show(ModuleType::EnergyAlertPanel, EnergyAlertData{});
+}
+
 void MainPanel::OnDollarDrawClick() {
   if (status == 1) return;
-  if (!Available(ModuleType::DollarWinPanel)) {
+  if (!ModuleManager::IsBuilt(ModuleType::DollarWinPanel)) {
     ShowOrSoon(ModuleType::DollarWinPanel);
     return;
   }
@@ -331,12 +355,34 @@ void MainPanel::OnAdDisplaySuccess(const BaseEvent& evt) {
     HttpManager::Instance().RequestAdBannerReward(RewardTypeSend::AD_REWARD);
 }
 
-void MainPanel::OnNetworkError(const BaseEvent&) { ModuleManager::Instance().HideAll(); }
+void MainPanel::OnNetworkError(const BaseEvent&) {
+  ModuleManager::Instance().HideAll();
+  // The server did not know the stored token, which the pipeline then forgot: there is no
+  // session left. It is rebuilt through the startup screen, whose chain registers again and
+  // opens the hub afresh.
+  if (PlayerStateManager::Instance().Token().empty()) {
+    Hide();
+    ModuleManager::Instance().Show(ModuleType::LoginPanel, std::string(LoginPanel::kRebuildSession));
+  }
+}
+
+void MainPanel::OnServerDayChanged() {
+  // The server's new day reset the gift boxes, the ad limits and the sign-in: show its records.
+  HttpManager& http = HttpManager::Instance();
+  ShowCosts();
+  const wire::ConfigData* config = http.ConfigData();
+  if (mailRedPoint_) mailRedPoint_->SetActive(config && config->message_red == 1);
+  SetSignImage(!http.IsShowSign());
+  GlobalDispatcher::Instance().DispatchEvent(EventType::UPDATE_GIFT);
+  if (pager_) pager_->Refresh();
+}
 
 void MainPanel::OnPanelHidden(const BaseEvent& evt) {
-  status = 0;
   const ModuleType* hidden = evt.Get<ModuleType>();
   if (!hidden) return;
+  // Only the screens the busy flag was raised for end it: another panel closing during the
+  // enter-quiz transition must not let a second tap start a second game.
+  if (*hidden == ModuleType::QuizPanelV_1_1_1 || *hidden == ModuleType::DollarWinPanel) status = 0;
   if (HttpManager::Instance().IsShowSign() &&
       (*hidden == ModuleType::QuizPanelV_1_1_1 || *hidden == ModuleType::DollarWinPanel)) {
     ModuleManager::Instance().Show(ModuleType::SignPanel, {}, true);

@@ -18,10 +18,14 @@ class ScrollPage;
 // The hub: opens every mode, shows the quiz's energy cost and a count of players online, runs
 // the free-coins banner with its cool-down, pays out finished offer-wall missions, opens the
 // daily sign-in while one is pending, and plays the hand-over into a quiz game. It stays open
-// under every other panel for the rest of the run.
+// under every other panel for the rest of the run, except while a session lost with its token
+// is rebuilt through the startup screen. When the server's day changes it redraws what the
+// day's records say (gift boxes, sign-in, ad limits).
 class MainPanel : public AppModule {
  public:
-  // 0 idle, 1 a transition is running (the busy-guarded buttons do nothing meanwhile).
+  // 0 idle, 1 a transition is running (the busy-guarded buttons do nothing meanwhile). Back to 0
+  // when the enter-quiz routine ends, when the hub shows, and when the quiz screen or the
+  // dollar-draw panel (the screens it was raised for) is hidden.
   int status = 0;
   // Seconds before the free-coins banner may be used again; 0 or less: available.
   int64_t bannerRewardCdTime = 0;
@@ -39,6 +43,8 @@ class MainPanel : public AppModule {
   void OnDollarDrawClick();
   void OnCashClick();
   void OnRankClick();
+  // The energy counter's "+": the energy dialog.
+  void OnEnergyPlusClick();
 
   // Restarts the free-coins countdown at `seconds` (the overlay hides at 0 or below).
   void StartBannerCountdown(int64_t seconds);
@@ -56,6 +62,9 @@ class MainPanel : public AppModule {
  private:
   void WireControls();
   void DrawPlayerCount();
+  // The quiz's energy cost and the free coins' amount, from the advertising configuration.
+  void ShowCosts();
+  void OnServerDayChanged();
   void TickBannerCountdown();
   void ShowOfferWallPayout();
   void SetSignImage(bool signedToday);
@@ -84,6 +93,7 @@ class MainPanel : public AppModule {
   engine::Image* signIcon_ = nullptr;
   engine::Node* countdownOverlay_ = nullptr;
   engine::Text* countdownText_ = nullptr;
+  engine::Text* freeCoinsHint_ = nullptr;
   engine::Node* transition_ = nullptr;
   engine::CanvasGroup* transitionGroup_ = nullptr;
   engine::Node* teaserButton_ = nullptr;

@@ -64,6 +64,8 @@ HttpManager::~HttpManager() {
   // Answers that arrive after the manager is gone (tests reset singletons) must not reach it:
   // stopping a send cancels its transfer.
   for (const engine::RoutineHandle& send : sends_) send.Stop();
+  if (Main* main = Main::Instance(); main && dayWatchOn_)
+    main->CancelRunInUpdate(Action::Of(this, &HttpManager::WatchServerDay));
   SetHttpEvents(nullptr);
 }
 

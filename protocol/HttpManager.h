@@ -119,6 +119,20 @@ class HttpManager : public EventDispatcher {
   // above 0).
   int InFlight() const;
 
+  // ---- The server's day ----
+  // The gift boxes, the ad limits and the sign-in day reset at the server's midnight, which the
+  // player configuration announces (ConfigData.next_day_seconds). When it passes while the game
+  // runs, the day's records are asked for again, once: CONFIG, AD_CONFIG and SIGN_CONFIG (the
+  // cached sign-in week and slot configuration are dropped first), without the rest of the
+  // start-up chain. A refresh that fails is tried again a minute later. The watch runs each
+  // frame from the first player configuration on, and waits while the start-up chain runs,
+  // which reads the same records itself.
+  static constexpr std::int64_t DAY_REFRESH_RETRY_SECONDS = 60;
+  // Fires when the records of a new server day have all arrived (after SIGN_CONFIG).
+  engine::Signal<>& ServerDayChanged() { return serverDayChanged_; }
+  // Asks for the day's records now (what the watch does at the server's midnight).
+  void RequestDayRecords();
+
   // ---- Start-up chain (each answer sends the next command) ----
   void RequestCommonConfig();
   void RequestCommonUpdate();
@@ -202,6 +216,9 @@ class HttpManager : public EventDispatcher {
   wire::ConfigData* ConfigData() { return Ptr(configData_); }
   wire::UserStatusData* UserStatusData() { return Ptr(userStatusData_); }
   wire::AdBannerConfig* AdBannerConfig() { return Ptr(adBannerConfig_); }
+  // The rules AD_CONFIG sends beside the advertising configuration (prop costs, the slot's
+  // doubling); null until its answer arrives.
+  wire::AdBannerGameConfig* AdBannerGameConfig() { return Ptr(adBannerGameConfig_); }
   std::vector<wire::MessageItem>* MessageItemList() { return Ptr(messageItemList_); }
   std::vector<wire::SignData>* SignConfigData() { return Ptr(signConfigData_); }
   wire::SlotConfig* SlotConfig() { return Ptr(slotConfig_); }
@@ -236,12 +253,19 @@ class HttpManager : public EventDispatcher {
   void ReturnFromCache(CmdEnum cmd);
   void Complete(CmdEnum type, const ResultHandler& onResult, const engine::HttpResponse& response);
   void ShowErrorAlert(int code, const std::string& error);
+  // Caches a CONFIG answer and announces it; false when unreadable.
+  bool StoreConfig(const std::string& answer);
+  // Each frame: a refresh of the day's records once the server's day has passed.
+  void WatchServerDay();
+  // The sign-in week (the last of the day's records) is in, from the server or the cache.
+  void DayRecordsIn();
   void ShowRewardAnimation(RewardAnimationType type);
 
   std::optional<wire::AppCommonConfig> appCommonConfig_;
   std::optional<wire::ConfigData> configData_;
   std::optional<wire::UserStatusData> userStatusData_;
   std::optional<wire::AdBannerConfig> adBannerConfig_;
+  std::optional<wire::AdBannerGameConfig> adBannerGameConfig_;
   std::optional<std::vector<wire::MessageItem>> messageItemList_;
   std::optional<std::vector<wire::SignData>> signConfigData_;
   std::optional<wire::SlotConfig> slotConfig_;
@@ -257,6 +281,16 @@ class HttpManager : public EventDispatcher {
   wire::OfferWallReceiveForm offerWallReceiveForm_;
 
   std::array<engine::Signal<>, wire::kCmdEnumCount> sendFailed_;
+
+  // The server's day, on the client's clock: when the next one starts (0: not known, or the
+  // start-up chain is reading the records), the start learnt from the last CONFIG until the
+  // records it belongs to are all in, and when a refresh may be tried again.
+  std::int64_t nextDayAt_ = 0;
+  std::int64_t pendingNextDayAt_ = 0;
+  std::int64_t dayRetryAt_ = 0;
+  bool dayRefreshing_ = false;
+  bool dayWatchOn_ = false;
+  engine::Signal<> serverDayChanged_;
   // The sends started by Post; stopped (which cancels their transfers) when the manager goes.
   std::vector<engine::RoutineHandle> sends_;
 };

@@ -6,6 +6,7 @@
 #include "core/panels/AlertData.h"
 #include "core/util/CommonUtil.h"
 #include "core/boot/Debug.h"
+#include "core/boot/Main.h"
 #include "core/panels/ModuleManager.h"
 #include "core/hostcalls/NativeCallUtil.h"
 #include "core/state/PlatformServices.h"
@@ -16,6 +17,8 @@
 namespace pellumo {
 
 void HttpManager::RequestCommonConfig() {
+  // The chain reads the day's records itself: the day watch waits until it has.
+  nextDayAt_ = 0;
   Post(CmdEnum::COMMON_CONFIG, wire::CommonConfigForm{}, Bind(&HttpManager::OnCommonConfig),
        false);
 }
@@ -114,12 +117,58 @@ void HttpManager::RequestConfig() {
 }
 
 bool HttpManager::OnConfig(const std::string& answer) {
+  if (!StoreConfig(answer)) return false;
+  RequestLogin();
+  return true;
+}
+
+bool HttpManager::StoreConfig(const std::string& answer) {
   auto read = ReadAnswer<wire::Config>(answer, CmdEnum::CONFIG);
   if (!read) return false;
   configData_ = std::move(read->data);
+  if (configData_->next_day_seconds > 0) pendingNextDayAt_ = CommonUtil::GetTimeStamp() + configData_->next_day_seconds;
+  if (!dayWatchOn_) {
+    if (Main* main = Main::Instance()) {
+      main->RunInUpdate(Action::Of(this, &HttpManager::WatchServerDay));
+      dayWatchOn_ = true;
+    }
+  }
   DispatchEvent(EventType::CONFIG);
-  RequestLogin();
   return true;
+}
+
+void HttpManager::RequestDayRecords() {
+  dayRefreshing_ = true;
+  // Yesterday's sign-in week and ad-spin count must not answer from the caches.
+  signConfigData_.reset();
+  slotConfig_.reset();
+  Post(CmdEnum::CONFIG, wire::RegisterForm{},
+       [this](const std::string& answer) {
+         if (!StoreConfig(answer)) return false;
+         RequestAdBannerConfig();  // which asks for the sign-in week
+         return true;
+       },
+       false);
+}
+
+void HttpManager::DayRecordsIn() {
+  // The sign-in week is the last of the day's records: the day they belong to is the one
+  // watched from now on.
+  if (pendingNextDayAt_ > 0) nextDayAt_ = pendingNextDayAt_;
+  if (dayRefreshing_) {
+    dayRefreshing_ = false;
+    dayRetryAt_ = 0;
+    serverDayChanged_.Invoke();
+  }
+}
+
+void HttpManager::WatchServerDay() {
+  if (nextDayAt_ <= 0) return;
+  const std::int64_t now = CommonUtil::GetTimeStamp();
+  if (now < nextDayAt_ || now < dayRetryAt_) return;
+  dayRetryAt_ = now + DAY_REFRESH_RETRY_SECONDS;
+  Debug::Log("server day>>>>>>a new day: the day's records are asked for again");
+  RequestDayRecords();
 }
 
 // Also sent again after a social login, which re-runs the chain from here.
@@ -166,6 +215,7 @@ bool HttpManager::OnAdBannerConfig(const std::string& answer) {
   auto read = ReadAnswer<wire::AdBannerConfigData>(answer, CmdEnum::AD_CONFIG);
   if (!read) return false;
   adBannerConfig_ = std::move(read->data.app_config);
+  adBannerGameConfig_ = read->data.game_config;
   PlayerStateManager::Instance().SetSplashAdShowGap(adBannerConfig_->splash_ad_show_gap);
   DispatchEvent(EventType::AD_BANNER_CONFIG);
   RequestSignConfig();  // the end of the chain

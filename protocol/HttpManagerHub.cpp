@@ -11,6 +11,7 @@ namespace pellumo {
 void HttpManager::RequestSignConfig() {
   if (signConfigData_) {
     ReturnFromCache(CmdEnum::SIGN_CONFIG);
+    DayRecordsIn();  // a start-up chain run again ends here too
     return;
   }
   Post(CmdEnum::SIGN_CONFIG, nullptr, Bind(&HttpManager::OnSignConfig), false);
@@ -24,6 +25,7 @@ bool HttpManager::OnSignConfig(const std::string& answer) {
                    [](const wire::SignData& a, const wire::SignData& b) { return a.day < b.day; });
   signConfigData_ = std::move(days);
   DispatchEvent(EventType::SIGN_CONFIG);
+  DayRecordsIn();
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include "server/api/DrawSchedule.h"
 #include "server/api/Services.h"
 #include "server/api/RequestGate.h"
+#include "server/battle/BattleApi.h"
+#include "server/battle/BattleServer.h"
 #include "server/http/HttpServer.h"
 #include "server/ops/RefusalLog.h"
 #include "server/ops/StorageProbe.h"
@@ -115,6 +117,8 @@ struct GameServer::Impl {
   std::unique_ptr<Services> services;
   CommandTable table;
   std::unique_ptr<HttpServer> http;
+  // Destroyed first: connections the HTTP server handed over live in it.
+  std::unique_ptr<BattleServer> battle;
   std::string publicUrl;
   std::atomic<bool> ready{false};  // set once the command table is complete
   // The dollar draw's clock, ticking about once a second on a thread of its own.
@@ -213,7 +217,8 @@ HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
   const auto started = std::chrono::steady_clock::now();
   if (!ready) return HttpResponse{503, "text/plain", "starting\n"};
   if (request.path == "/healthz") return Health();
-  if (request.path == "/metrics") return HttpResponse{200, "text/plain; version=0.0.4", metrics.Render()};
+  if (request.path == "/metrics")
+    return HttpResponse{200, "text/plain; version=0.0.4", metrics.Render() + (battle ? battle->RenderMetrics() : "")};
   if (request.path == "/offerwall/postback") {
     if (request.method != "GET") return HttpResponse{405, "text/plain", "use GET\n"};
     try {
@@ -334,6 +339,14 @@ bool GameServer::Start(std::string& error) {
   httpOptions.tls_cert_file = s.options.tls_cert_file;
   httpOptions.tls_key_file = s.options.tls_key_file;
   httpOptions.on_refused = [this](std::string_view reason) { impl_->refusals.Note(reason); };
+  s.battle = std::make_unique<BattleServer>(s.config, *s.store, s.bank, s.log, [this] { return impl_->Now(); });
+  try {
+    s.battle->Start();
+  } catch (const StoreError& e) {
+    error = e.what();
+    return false;
+  }
+  httpOptions.socketio = &s.battle->io();
   s.http = std::make_unique<HttpServer>(httpOptions, [this](const HttpRequest& request) { return impl_->Handle(request); });
   // The command table needs the public URL (for socket_url), known once the port is bound.
   if (!s.http->Start(error)) return false;
@@ -347,6 +360,7 @@ bool GameServer::Start(std::string& error) {
   RegisterSignCommands(s.table, *s.services);
   RegisterShopCommands(s.table, *s.services);
   RegisterRankCommands(s.table, *s.services);
+  RegisterBattleCommands(s.table, *s.services);
   RegisterCashOutCommands(s.table, *s.services);
   RegisterDrawCommands(s.table, *s.services);
   // Every ticket has its current period before the first request is served.
@@ -360,6 +374,8 @@ bool GameServer::Start(std::string& error) {
 
 void GameServer::Stop() {
   impl_->StopDrawTicker();
+  // Battles first: their connections came through the HTTP server.
+  if (impl_->battle) impl_->battle->Stop();
   if (impl_->http) impl_->http->Stop();
   impl_->refusals.Flush();
 }

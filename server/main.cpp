@@ -30,7 +30,10 @@ Keys: PELLUMO_BODY_KEY, PELLUMO_TK_KEY and PELLUMO_OFFERWALL_SECRET (64 hexadeci
 each) or the "keys" object of the config file; without them the key file of the data directory
 is used, created with random keys on first run.
 
-SIGTERM or SIGINT stops the server after the requests in flight are answered.
+The battle server (Socket.IO) is served on the same port at /socket.io/.
+
+SIGTERM or SIGINT stops the server after the requests in flight are answered; live battles end
+without a result, and their fees are given back at the next start.
 )";
 
 struct Args {

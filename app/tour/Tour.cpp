@@ -1,7 +1,10 @@
 #include "app/tour/Tour.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -11,7 +14,6 @@
 #include "server/EmbeddedServer.h"
 #include "server/rules/GameConfig.h"
 #include "engine/runtime/Engine.h"
-#include "engine/services/HttpService.h"
 #include "engine/testing/TestDriver.h"
 
 namespace pellumo {
@@ -52,33 +54,27 @@ engine::Status Tour::WriteIndex() const {
   return engine::Status::Ok();
 }
 
-int RunTour(const std::filesystem::path& dir, const std::string& serverUrl, const std::filesystem::path& dataDir) {
+namespace {
+
+// The walk itself, on the data directory `data`.
+int Walk(const std::filesystem::path& dir, const std::string& serverUrl, const std::filesystem::path& data) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "pellumo: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
-    return 1;
-  }
-  // A fresh player unless a data directory is given, so the tour sees the first-launch screens.
-  std::filesystem::path data = dataDir;
-  if (data.empty()) {
-    data = std::filesystem::temp_directory_path() / ("pellumo-tour-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data, ec);
-  }
-  // Advertisements short enough to photograph and close by themselves, as a player would close
-  // them, unless the data directory already has settings.
+  // Advertisements short enough to photograph that close by themselves, as a player would close
+  // them (a video after it has played to its end), unless the data directory already has settings.
   if (!std::filesystem::exists(data / "settings.json")) {
     std::filesystem::create_directories(data, ec);
     std::ofstream(data / "settings.json") << R"({"advertising": {
-      "rewarded_simulator": {"init_seconds": 0.1, "load_seconds": 0.3, "video_seconds": 2, "auto_close_seconds": 0},
+      "rewarded_simulator": {"init_seconds": 0.1, "load_seconds": 0.3, "video_seconds": 2, "auto_close_seconds": 2.5},
       "host_ads": {"load_seconds": 0.2, "countdown_seconds": 3, "auto_close_seconds": 0.5}}})";
   }
   // The tour's own server rules: the first draw ticket has no house weight, so the tour's lone
-  // stake wins it and the prize's screens can be photographed (the other tickets keep theirs).
+  // stake wins it and the prize's screens can be photographed, and small stakes, which a second
+  // walk on the same data can still pay (the other tickets keep theirs).
   const std::filesystem::path rules = data / "tour-rules.json";
   if (!std::filesystem::exists(rules)) {
     server::DrawSettings draw;
     draw.tickets.front().house_weight = 0;
+    draw.tickets.front().bet_coins = {10, 20, 50};
     nlohmann::ordered_json file = {{"draw", wire::ToJson(draw)}};
     std::ofstream(rules) << file.dump(2) << "\n";
   }
@@ -100,10 +96,7 @@ int RunTour(const std::filesystem::path& dir, const std::string& serverUrl, cons
   auto app = std::move(booted).value();
   engine::TestDriver driver(app->engine());
   // Real time passes while requests are in flight, so the server's answers arrive.
-  driver.AddBusy([] {
-    auto* http = engine::Engine::Get().FindSystem<engine::HttpService>();
-    return http && http->client().InFlight() > 0;
-  });
+  driver.AddBusy(&GameApp::RequestsInFlight);
   if (auto started = app->StartScene(); !started) {
     std::fprintf(stderr, "pellumo: %s\n", started.error().message.c_str());
     return 1;
@@ -121,11 +114,29 @@ int RunTour(const std::filesystem::path& dir, const std::string& serverUrl, cons
     std::fprintf(stderr, "pellumo: %s\n", written.error().message.c_str());
     return 1;
   }
-  if (dataDir.empty()) {
-    app.reset();
-    std::filesystem::remove_all(data, ec);
-  }
   return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunTour(const std::filesystem::path& dir, const std::string& serverUrl, const std::filesystem::path& dataDir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "pellumo: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  if (!dataDir.empty()) return Walk(dir, serverUrl, dataDir);
+  // A fresh player in a folder of its own, never the player's installation, so the tour sees the
+  // first-launch screens; removed afterwards.
+  std::string folder = (std::filesystem::temp_directory_path(ec) / "pellumo-tour-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) {
+    std::fprintf(stderr, "pellumo: cannot make a temporary data directory: %s\n", std::strerror(errno));
+    return 1;
+  }
+  const int result = Walk(dir, serverUrl, folder);
+  std::filesystem::remove_all(folder, ec);
+  return result;
 }
 
 }  // namespace pellumo

@@ -64,9 +64,11 @@ class Tour {
   std::vector<Entry> index_;
 };
 
-// Boots the game headless (embedded server unless `serverUrl`), walks every step and writes the
-// pictures into `dir`. Returns the process exit code; a failed step is reported and the tour
-// goes on with the next one.
+// Boots the game headless (embedded server unless `serverUrl`) on `dataDir`, or on a fresh
+// temporary folder (removed afterwards) when it is empty, walks every step and writes the
+// pictures into `dir`. The steps cope with a returning player (today's sign-in claimed, the
+// day's ad spins used, too little energy). Returns the process exit code; a failed step is
+// reported and the tour goes on with the next one.
 int RunTour(const std::filesystem::path& dir, const std::string& serverUrl, const std::filesystem::path& dataDir);
 
 }  // namespace pellumo

@@ -55,6 +55,27 @@ engine::Status NextChange(Tour& t, int id) {
   return engine::Status::Ok();
 }
 
+// A returning player may still have ticket `id` (list entry `row`) waiting for its draw or drawn
+// and not seen: its result is looked at and left with Continue, as a player would.
+engine::Status ToStaking(Tour& t, int row, int id) {
+  auto status = [id] {
+    const wire::DollarWinItemData* ticket = DollarWinController::Instance().GetDataById(id);
+    return ticket ? ticket->status : 0;
+  };
+  if (status() == 1)
+    if (auto s = NextChange(t, id); !s) return s;
+  if (status() != 2) return engine::Status::Ok();
+  if (auto s = t.driver().Tap(kList + "List/Content/" + std::to_string(row) + "/Button"); !s) return s;
+  t.WaitFor(Idle);
+  t.Run(0.4f);
+  if (auto s = t.driver().Tap(kDetail + "Result/Buttons/ContinueBtn"); !s) return s;
+  t.WaitFor(Idle);
+  t.Run(0.4f);
+  if (auto s = t.driver().Tap(kDetail + "Header/BackBtn"); !s) return s;
+  t.Run(0.4f);
+  return engine::Status::Ok();
+}
+
 }  // namespace
 
 engine::Status DrawSteps(Tour& t) {
@@ -72,6 +93,8 @@ engine::Status DrawSteps(Tour& t) {
   if (auto s = t.driver().Tap(page); !s) return s;
   if (!t.WaitFor([] { return Shown(ModuleType::DollarWinPanel) && Idle(); })) return engine::Error{"no draw list"};
   t.Run(0.6f);
+  for (int id : {1, 2})
+    if (auto s = ToStaking(t, id - 1, id); !s) return s;
   if (auto s = t.Shot("DollarWinPanel"); !s) return s;
 
   // A stake on ticket 1, through the dialog.
@@ -141,10 +164,18 @@ engine::Status DrawSteps(Tour& t) {
   if (auto s = t.driver().Tap(kConfirm + "Buttons/WithdrawBtn"); !s) return s;
   t.WaitFor(Idle);
   t.Run(0.5f);
-  if (auto s = t.Shot("AlertPanel", "DollarWinWithdrawSubmitted"); !s) return s;
-  ModuleManager::Instance().Hide(ModuleType::AlertPanel);
-  t.Run(0.4f);
-  if (auto s = t.Shot("DollarWinDetailPanel", "DollarWinDetailPanel-withdrawn"); !s) return s;
+  if (Shown(ModuleType::DollarWinCashOutConfirmPanel)) {
+    // Refused (a returning player's withdrawal of today is under review already): the alert
+    // says why, and the prize stays to be withdrawn later.
+    ModuleManager::Instance().Hide(ModuleType::AlertPanel);
+    ModuleManager::Instance().Hide(ModuleType::DollarWinCashOutConfirmPanel);
+    t.Run(0.4f);
+  } else {
+    if (auto s = t.Shot("AlertPanel", "DollarWinWithdrawSubmitted"); !s) return s;
+    ModuleManager::Instance().Hide(ModuleType::AlertPanel);
+    t.Run(0.4f);
+    if (auto s = t.Shot("DollarWinDetailPanel", "DollarWinDetailPanel-withdrawn"); !s) return s;
+  }
 
   // Ticket 2, three hours on.
   if (auto s = t.driver().Tap(kDetail + "Header/BackBtn"); !s) return s;

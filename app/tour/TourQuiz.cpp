@@ -5,6 +5,7 @@
 #include "app/tour/TourSteps.h"
 #include "core/panels/ModuleManager.h"
 #include "engine/testing/TestDriver.h"
+#include "hub/MainPanel.h"
 #include "modes/quiz/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertData.h"
 #include "modes/quiz/GameStatus.h"
@@ -61,12 +62,28 @@ engine::Status ReachPictureQuestion(Tour& t) {
 
 }  // namespace
 
-engine::Status QuizSteps(Tour& t) {
-  auto* config = HttpManager::Instance().ConfigData();
-  auto* ad = HttpManager::Instance().AdBannerConfig();
-  if (!config || !ad) return engine::Error{"the server chain did not finish"};
-  config->energy.energy = std::max(config->energy.energy, ad->play_one_use_energy);
+// Taps the hub's quiz button; a player short of energy gets it from the energy dialog's video,
+// which presses the quiz button again. Returns once the enter-quiz transition runs.
+engine::Status PressQuiz(Tour& t) {
+  auto* hub = ModuleManager::Instance().Get<MainPanel>(ModuleType::MainPanel);
+  if (!hub) return engine::Error{"no hub"};
   if (auto s = t.driver().Tap("Main/UICanvas/MainPanel/Body/QuizCard"); !s) return s;
+  if (hub->status == 1) return engine::Status::Ok();
+  if (!Shown(ModuleType::EnergyAlertPanel)) return engine::Error{"the quiz button did nothing"};
+  const auto* ad = HttpManager::Instance().AdBannerConfig();
+  if (!ad || ad->ad_energy_reward.reward_count <= 0)
+    return engine::Error{"too little energy for a game, and no energy video left today"};
+  t.Run(0.4f);
+  if (auto s = t.driver().Tap("Main/UICanvas/EnergyAlertPanel/baseUI/Content/Buttons/WatchBtn"); !s) return s;
+  if (!t.WaitFor([hub] { return hub->status == 1; }, 30))
+    return engine::Error{"the energy video did not start a game"};
+  return engine::Status::Ok();
+}
+
+engine::Status QuizSteps(Tour& t) {
+  if (!HttpManager::Instance().ConfigData() || !HttpManager::Instance().AdBannerConfig())
+    return engine::Error{"the server chain did not finish"};
+  if (auto s = PressQuiz(t); !s) return s;
   t.Run(0.9f);
   if (auto s = t.Shot("MainPanel-enter-quiz"); !s) return s;
   if (!t.WaitFor(Ready)) return engine::Error{"the first question did not become playable"};
@@ -79,10 +96,6 @@ engine::Status QuizSteps(Tour& t) {
   t.Run(0.5f);
   if (auto s = t.Shot("QuizResultPanelV_1_1_1", "QuizResultPanelV_1_1_1-right"); !s) return s;
   if (auto s = t.driver().Tap(std::string(kResult) + "/baseUI/Content/WinGroup/NextBtn"); !s) return s;
-  t.Run(0.6f);
-  if (Shown(ModuleType::RewardAnimationPanel)) {
-    if (auto s = t.Shot("RewardAnimationPanel"); !s) return s;
-  }
   if (!t.WaitFor(Ready)) return engine::Error{"the second question did not come"};
 
   if (auto s = ReachPictureQuestion(t); !s) return s;

@@ -13,6 +13,7 @@
 #include "host/AdMananger.h"
 #include "host/OfferWallUtil.h"
 #include "hub/rewards/RewardAlertData.h"
+#include "protocol/RewardTypes.h"
 
 namespace pellumo {
 
@@ -60,6 +61,12 @@ engine::Status StartupSteps(Tour& t) {
 
 engine::Status HubSteps(Tour& t) {
   t.Run(1.0f);  // pop-ins and counters settle; the home card arrives
+  // A returning player's pending sign-in opens over the hub by itself: the hub is photographed
+  // without it (the sign-in step opens it again from its button).
+  if (Shown(ModuleType::SignPanel)) {
+    if (auto tapped = t.driver().Tap("Main/UICanvas/SignPanel/baseUI/CloseBtn"); !tapped) return tapped;
+    t.Run(0.5f);
+  }
   return t.Shot("MainPanel");
 }
 
@@ -90,7 +97,15 @@ engine::Status DialogSteps(Tour& t) {
   reward.content = "You have finished 2 offer wall mission.";
   reward.coinCount = 120;
   if (auto s = ShowDialog(t, ModuleType::RewardAlertPanel, reward); !s) return s;
-  return ShowDialog(t, ModuleType::LoginAlertPanel, {});
+  if (auto s = ShowDialog(t, ModuleType::LoginAlertPanel, {}); !s) return s;
+  // The reward animation half-way through its clip (coins fly to their counter).
+  ModuleManager::Instance().Show(ModuleType::RewardAnimationPanel, RewardAnimationType::COIN);
+  t.Run(0.8f);
+  if (!Shown(ModuleType::RewardAnimationPanel)) return engine::Error{"the reward animation did not play"};
+  if (auto s = t.Shot("RewardAnimationPanel"); !s) return s;
+  if (!t.WaitFor([] { return !Shown(ModuleType::RewardAnimationPanel); }))
+    return engine::Error{"the reward animation stayed"};
+  return engine::Status::Ok();
 }
 
 engine::Status AdSteps(Tour& t) {

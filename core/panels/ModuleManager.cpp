@@ -1,6 +1,9 @@
 #include "core/panels/ModuleManager.h"
 
 #include "core/boot/SingletonInstance.h"
+#include "core/util/AssetPathUtil.h"
+#include "engine/runtime/Engine.h"
+#include "engine/template/Templates.h"
 
 namespace pellumo {
 
@@ -45,8 +48,16 @@ bool ModuleManager::ModuleIsShow(ModuleType type) const {
   return it != moduleDictionary_.end() && it->second->module && !it->second->module->IsHide();
 }
 
+bool ModuleManager::IsBuilt(ModuleType type) {
+  engine::Engine* engine = engine::Engine::TryGet();
+  return engine && engine->templates().Exists(AssetPathUtil::GetUI(std::string(ToString(type))));
+}
+
 void ModuleManager::HideAll() {
-  for (ModuleType type : showOrder_) {
+  // A hide may show a panel for the first time (the hub brings up a pending sign-in when the
+  // quiz goes), which grows the order list: walk a copy. Panels shown that way stay shown.
+  const std::vector<ModuleType> order = showOrder_;
+  for (ModuleType type : order) {
     if (type == ModuleType::MainPanel) continue;
     Hide(type);
   }

@@ -31,7 +31,11 @@ class ModuleManager : public EventDispatcher {
   void Show(ModuleType type, std::any data = {}, bool isRequestServer = false);
   void Hide(ModuleType type);
   bool ModuleIsShow(ModuleType type) const;
-  // Hides every existing panel except MainPanel, in the order the panels were first shown.
+  // Whether this build has the panel's template (a screen not built yet has none; its button
+  // says so instead of opening it).
+  static bool IsBuilt(ModuleType type);
+  // Hides every existing panel except MainPanel, in the order the panels were first shown. A
+  // panel that a hide shows meanwhile stays shown.
   void HideAll();
 
   // The panel object, if it has been made (for tests and for panels that talk to each other).

@@ -54,6 +54,16 @@ void PopMessageUtil::ShowSimpleItem(const std::string& str, POPTYPE type, float 
   PanelAnimation::Rise(toast, kRise, time, [this] { OnToastDone(); });
 }
 
+std::vector<std::string> PopMessageUtil::showingTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& toast : showingList_) {
+    engine::Node* n = toast.Get();
+    auto* text = n ? n->FindComponent<engine::Text>("Text") : nullptr;
+    if (text) texts.push_back(text->text());
+  }
+  return texts;
+}
+
 void PopMessageUtil::OnToastDone() {
   // The oldest toast leaves, whichever finished: toasts last equally long, so it is the same one.
   while (!showingList_.empty()) {

@@ -26,6 +26,8 @@ class PopMessageUtil {
   void ShowSimpleItem(const std::string& str, POPTYPE type, float time);
 
   size_t showingCount() const { return showingList_.size(); }
+  // The texts of the toasts on screen, oldest first.
+  std::vector<std::string> showingTexts() const;
   size_t cachedCount() const { return cacheList_.size(); }
   static constexpr engine::Vec2 hidePos{-2000, -2000};
 

@@ -1,5 +1,6 @@
 #include "core/startup/LoginPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -26,6 +27,8 @@
 namespace pellumo {
 
 namespace {
+// How far past the last step done time alone may move the bar: almost to the next step.
+constexpr float kTimeLead = 0.9f;
 constexpr EventType kProgressEvents[] = {EventType::COMMON_CONFIG, EventType::VERSION,     EventType::CONFIG,
                                          EventType::LOGIN,         EventType::USER_STATUS, EventType::AD_BANNER_CONFIG};
 }
@@ -41,7 +44,13 @@ void LoginPanel::OnAwake() {
 
 void LoginPanel::OnShow() {
   AppModule::OnShow();
-  DecideSplashAd();
+  const std::string* purpose = DataAs<std::string>();
+  isRebuild_ = purpose && *purpose == kRebuildSession;
+  if (isRebuild_) {
+    isShowSplashAd_ = false;
+  } else {
+    DecideSplashAd();
+  }
   RegisterListeners();
   OnConnect(BaseEvent());
 }
@@ -83,23 +92,31 @@ void LoginPanel::OnHide() {
 }
 
 void LoginPanel::OnConnect(const BaseEvent&) {
+  // A new attempt: what an earlier one counted does not count for this one, and an entry into
+  // the hub that the last attempt scheduled waits for this one.
+  SetTimeout::Clear(Action::Of(this, &LoginPanel::WaitEnterGame));
   deltaTime_ = 0;
   loadingIndex_ = 0;
+  loadCompleteCount_ = 0;
+  stepsDone_.clear();
   isComplete_ = false;
   HttpManager::Instance().RequestCommonConfig();
 }
 
-void LoginPanel::OnLoadProgress(const BaseEvent&) {
+void LoginPanel::CountStep(EventType step) {
   isComplete_ = false;
-  loadCompleteCount_ += 1;
+  if (std::find(stepsDone_.begin(), stepsDone_.end(), step) != stepsDone_.end()) return;
+  stepsDone_.push_back(step);
+  loadCompleteCount_ = static_cast<float>(stepsDone_.size());
 }
 
-void LoginPanel::OnRegister(const BaseEvent&) {
+void LoginPanel::OnLoadProgress(const BaseEvent& evt) { CountStep(evt.Type()); }
+
+void LoginPanel::OnRegister(const BaseEvent& evt) {
   int userId = PlayerStateManager::Instance().UserId();
   NativeCallUtil::Instance().StartByAntiSpamSdk(userId);
   NativeCallUtil::Instance().LoginByAntiSpamSdk(userId);
-  isComplete_ = false;
-  loadCompleteCount_ += 1;
+  CountStep(evt.Type());
 }
 
 void LoginPanel::OnUpdate() {
@@ -114,17 +131,21 @@ void LoginPanel::OnUpdate() {
   }
   loadingIndex_ += dt;
   if (loadCompleteCount_ > loadingIndex_) loadingIndex_ = loadCompleteCount_;
+  // Time moves the bar between steps, but a step is shown done only when it is.
+  loadingIndex_ = std::min(loadingIndex_, loadCompleteCount_ + kTimeLead);
   if (loadingIndex_ >= REQUEST_SERVER_TOTAL) {
     Debug::Log("GetElapsedMilliseconds>>>" + std::to_string(Main::Instance()->GetElapsedMilliseconds()));
     isComplete_ = true;
     loadingIndex_ = REQUEST_SERVER_TOTAL;
     SetTimeout::Start(Action::Of(this, &LoginPanel::WaitEnterGame), isShowSplashAd_ ? WAIT_FOR_SPLASH_AD : NORMAL_WAIT_TIME,
                       true);
-    auto& native = NativeCallUtil::Instance();
-    native.ReportEvent(Category::app_pellumo, EventName::ga_appstart, ReportEventType::general);
-    native.ReportEvent(Category::app_pellumo, EventName::ga_app_daily_active, ReportEventType::general);
-    native.ReportEvent(Category::AppLaunch, EventName::ga_load_time, ReportEventType::value,
-                       Main::Instance()->GetElapsedMilliseconds());
+    if (!isRebuild_) {  // a rebuilt session is no launch
+      auto& native = NativeCallUtil::Instance();
+      native.ReportEvent(Category::app_pellumo, EventName::ga_appstart, ReportEventType::general);
+      native.ReportEvent(Category::app_pellumo, EventName::ga_app_daily_active, ReportEventType::general);
+      native.ReportEvent(Category::AppLaunch, EventName::ga_load_time, ReportEventType::value,
+                         Main::Instance()->GetElapsedMilliseconds());
+    }
   }
   ShowProgress();
 }

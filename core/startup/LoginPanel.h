@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/panels/AppModule.h"
 
 namespace engine {
@@ -11,7 +13,13 @@ namespace pellumo {
 
 // The first screen: decides the splash advertisement, runs the server start-up chain with a
 // progress bar over its seven steps, reports the launch, and opens the hub. A network error
-// while it shows restarts the chain without forgetting the steps already counted.
+// while it shows restarts the chain as a new attempt: the steps are counted afresh, each of the
+// seven once, and the hub opens only when every step of one attempt has come in (time alone
+// moves the bar on between steps, never onto the next step's place).
+//
+// Shown with kRebuildSession as its data, it rebuilds the session of a running game (the server
+// no longer knows the stored token): the chain registers again and the hub opens, without a
+// second launch's splash advertisement, launch count or launch reports.
 // Template children: loadProcessText (Text), loadSlider (Slider), tipText (Text).
 class LoginPanel : public AppModule {
  public:
@@ -19,6 +27,8 @@ class LoginPanel : public AppModule {
   static constexpr int LOAD_TOTAL = 100;
   static constexpr float WAIT_FOR_SPLASH_AD = 3.0f;
   static constexpr float NORMAL_WAIT_TIME = 0.1f;
+  // The payload that makes a showing rebuild the session rather than start the game.
+  static constexpr const char* kRebuildSession = "rebuild session";
 
   void OnConnect(const BaseEvent& evt);
   void WaitEnterGame();
@@ -39,6 +49,8 @@ class LoginPanel : public AppModule {
   void RegisterListeners();
   void OnLoadProgress(const BaseEvent& evt);
   void OnRegister(const BaseEvent& evt);
+  // Counts a step of this attempt once.
+  void CountStep(EventType step);
   void OnAdDisplayFail(const BaseEvent& evt);
   void OnSkipSplashAd(const BaseEvent& evt);
   void ShowProgress();
@@ -50,6 +62,8 @@ class LoginPanel : public AppModule {
   float deltaTime_ = 0;
   bool isComplete_ = false;
   bool isShowSplashAd_ = false;
+  bool isRebuild_ = false;
+  std::vector<EventType> stepsDone_;  // the steps of this attempt, each once
 };
 
 }  // namespace pellumo

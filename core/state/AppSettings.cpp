@@ -58,6 +58,11 @@ engine::Result<AppSettings> AppSettings::Parse(const std::string& text, const st
     if (!it->is_boolean()) return KeyError(origin, "debug", "true or false");
     s.debug = it->get<bool>();
   }
+  if (auto it = object.find("http_timeout_seconds"); it != object.end() && !it->is_null()) {
+    if (!it->is_number() || it->get<double>() < 1 || it->get<double>() > 3600)
+      return KeyError(origin, "http_timeout_seconds", "a number of seconds from 1 to 3600");
+    s.httpTimeoutSeconds = it->get<double>();
+  }
   return s;
 }
 

@@ -29,6 +29,11 @@ struct AppSettings {
   std::string releaseCommonHost;
   std::string testCommonHost;
   std::string packageName = "com.pellumo.game";  // the application's package id
+  // Longest a request to the game server may take, from its start to the whole answer, in
+  // seconds (the connection itself has kHttpConnectSeconds); past it the request has failed as
+  // a network failure does. At least 1.
+  double httpTimeoutSeconds = 15;
+  static constexpr double kHttpConnectSeconds = 5;
 
   // The settings in `file`; defaults when it does not exist. A file that is not a JSON object,
   // or a key of the wrong type, is an error naming the file and the key. A file holding keys

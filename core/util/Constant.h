@@ -11,6 +11,8 @@ struct Constant {
   static constexpr const char* NETWORK_ERROR_TIP = "Network error.\nPlease check your network connection.";
   static constexpr const char* AD_IS_NOT_READY = "Advertising is not ready yet!";
   static constexpr const char* AD_BANNER_LIMIT_TIP = "Advertising limit has been reached.";
+  // The answer of a button whose screen is not in this build yet.
+  static constexpr const char* COMING_SOON = "Coming soon!";
   static constexpr const char* BATTLE_NO_AD_TIMES = "No times to watch ads";
   static constexpr const char* LOGIN_FAIL = "Login Fail";
   static constexpr const char* LOGIN_SUCCESS = "Login Success";

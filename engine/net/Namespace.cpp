@@ -52,10 +52,13 @@ std::shared_ptr<ServerSocket> Namespace::Connect(const std::shared_ptr<detail::S
   answer.nsp = name_;
   {
     std::lock_guard lock(mutex_);
+    // Held from reading the ring to sending the replay, so no event slips in between.
+    std::unique_lock<std::mutex> recordLock;
     if (recovery_.enabled && auth.is_object() && auth.contains("pid") && auth["pid"].is_string() &&
         auth.contains("offset") && auth["offset"].is_string()) {
       auto it = byPid_.find(auth["pid"].get<std::string>());
       if (it != byPid_.end() && !it->second->live) {
+        recordLock = std::unique_lock(it->second->mutex);
         auto& ring = it->second->ring;
         const std::string& offset = auth["offset"].get_ref<const std::string&>();
         auto at = std::find_if(ring.begin(), ring.end(), [&](const auto& e) { return e.first == offset; });
@@ -63,6 +66,8 @@ std::shared_ptr<ServerSocket> Namespace::Connect(const std::shared_ptr<detail::S
           record = it->second;
           recovered = true;
           for (++at; at != ring.end(); ++at) missed.insert(missed.end(), at->second.begin(), at->second.end());
+        } else {
+          recordLock.unlock();
         }
       }
     }
@@ -72,6 +77,7 @@ std::shared_ptr<ServerSocket> Namespace::Connect(const std::shared_ptr<detail::S
       if (recovery_.enabled) record->pid = detail::RandomId();
       bySid_[record->sid] = record;
       if (!record->pid.empty()) byPid_[record->pid] = record;
+      recordLock = std::unique_lock(record->mutex);
     }
     record->live = true;
     record->link = link;
@@ -79,7 +85,6 @@ std::shared_ptr<ServerSocket> Namespace::Connect(const std::shared_ptr<detail::S
     Json data{{"sid", record->sid}};
     if (!record->pid.empty()) data["pid"] = record->pid;
     answer.data = std::move(data);
-    // Sent under the lock so that no broadcast slips in between the answer and the replay.
     link->Send(detail::EncodeFrames(std::move(answer)));
     if (!missed.empty()) link->Send(std::move(missed));
   }
@@ -96,7 +101,7 @@ void Namespace::Deliver(const std::shared_ptr<detail::SessionRecord>& record, st
     args.push_back(offset);
   }
   detail::OutFrames frames = detail::EncodeFrames(MakeEventPacket(name_, event, std::move(args)));
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(record->mutex);
   SendLocked(*record, offset, std::move(frames));
 }
 
@@ -123,7 +128,10 @@ void Namespace::Broadcast(const std::set<std::string>* sids, std::string_view ev
   }
   const detail::OutFrames frames = detail::EncodeFrames(MakeEventPacket(name_, event, std::move(args)));
   std::lock_guard lock(mutex_);
-  auto send = [&](detail::SessionRecord& r) { SendLocked(r, offset, frames); };
+  auto send = [&](detail::SessionRecord& r) {
+    std::lock_guard recordLock(r.mutex);
+    SendLocked(r, offset, frames);
+  };
   if (sids) {
     for (const auto& sid : *sids) {
       auto it = bySid_.find(sid);
@@ -134,6 +142,7 @@ void Namespace::Broadcast(const std::set<std::string>* sids, std::string_view ev
   }
 }
 
+// The record's mutex is held.
 void Namespace::SendLocked(detail::SessionRecord& r, const std::string& offset, detail::OutFrames frames) {
   if (r.removed) return;
   if (recovery_.enabled) {
@@ -162,19 +171,26 @@ void Namespace::Leave(const std::shared_ptr<detail::SessionRecord>& record, cons
 
 void Namespace::Detach(const std::shared_ptr<detail::SessionRecord>& record, bool recoverable) {
   std::lock_guard lock(mutex_);
-  if (record->live) --connected_;
-  record->live = false;
-  record->link.reset();
-  if (recovery_.enabled && recoverable && !record->removed) {
-    record->detachedAt = std::chrono::steady_clock::now();
-    return;
+  {
+    std::lock_guard recordLock(record->mutex);
+    if (record->live) --connected_;
+    record->live = false;
+    record->link.reset();
+    if (recovery_.enabled && recoverable && !record->removed) {
+      record->detachedAt = std::chrono::steady_clock::now();
+      return;
+    }
   }
   Remove(record);
 }
 
+// The namespace's mutex is held (not the record's).
 void Namespace::Remove(const std::shared_ptr<detail::SessionRecord>& record) {
-  record->removed = true;
-  record->ring.clear();
+  {
+    std::lock_guard recordLock(record->mutex);
+    record->removed = true;
+    record->ring.clear();
+  }
   for (const auto& room : record->rooms) {
     auto it = rooms_.find(room);
     if (it == rooms_.end()) continue;

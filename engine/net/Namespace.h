@@ -69,7 +69,7 @@ class Namespace {
  private:
   void Broadcast(const std::set<std::string>* sids, std::string_view event, Json args);
   void Remove(const std::shared_ptr<detail::SessionRecord>& record);
-  // Keeps the frames for recovery and sends them when the socket is live; mutex_ held.
+  // Keeps the frames for recovery and sends them when the socket is live; the record's mutex held.
   void SendLocked(detail::SessionRecord& r, const std::string& offset, std::vector<detail::OutFrame> frames);
 
   const std::string name_;

@@ -61,6 +61,7 @@ Strand StrandOf(SslStream& s) {
 // included).
 template <class Stream>
 struct HttpReader {
+  std::shared_ptr<ConnectionHold> hold;  // the host's, for a connection it handed over
   Stream stream;
   beast::flat_buffer buffer;
   std::optional<http::request_parser<http::string_body>> parser;  // one per request
@@ -90,8 +91,11 @@ class Session;
 
 class SocketIoServer::Impl {
  public:
-  explicit Impl(SocketIoServerOptions options)
-      : options_(std::move(options)), io_(std::max(1, options_.threads)), sweepTimer_(io_) {}
+  // One io_context per thread: a connection stays on the thread it was given, and the threads
+  // share no handler queue (one shared queue made them wait on each other under load).
+  explicit Impl(SocketIoServerOptions options) : options_(std::move(options)), sweepTimer_(io_) {
+    for (int i = 1; i < std::max(1, options_.threads); ++i) more_.push_back(std::make_unique<asio::io_context>(1));
+  }
 
   ~Impl() { Stop(); }
 
@@ -99,13 +103,13 @@ class SocketIoServer::Impl {
     std::lock_guard lock(startMutex_);
     if (started_) return;
     started_ = true;
-    guard_.emplace(io_.get_executor());
     if (options_.recovery.enabled) ScheduleSweep();
-    const int n = std::max(1, options_.threads);
-    running_ = n;
-    for (int i = 0; i < n; ++i) {
-      threads_.emplace_back([this] {
-        io_.run();
+    running_ = static_cast<int>(more_.size()) + 1;
+    for (std::size_t i = 0; i <= more_.size(); ++i) {
+      asio::io_context& io = i == 0 ? io_ : *more_[i - 1];
+      guards_.emplace_back(io.get_executor());
+      threads_.emplace_back([this, &io] {
+        io.run();
         std::lock_guard done(startMutex_);
         --running_;
         runningCv_.notify_all();
@@ -166,7 +170,7 @@ class SocketIoServer::Impl {
       sweepTimer_.cancel();
     });
     CloseAllSessions();
-    guard_.reset();
+    guards_.clear();
     // Sessions say goodbye (their close frames go out and the threads run out of work);
     // whatever has not finished after a second is cut short.
     {
@@ -174,6 +178,7 @@ class SocketIoServer::Impl {
       runningCv_.wait_for(lock, std::chrono::seconds(1), [this] { return running_ == 0; });
     }
     io_.stop();
+    for (auto& io : more_) io->stop();
     for (auto& t : threads_) t.join();
     threads_.clear();
     // The posted close may not have run before the stop; with no thread left this is safe, and
@@ -227,13 +232,17 @@ class SocketIoServer::Impl {
     return path == options_.path || (!options_.enginePath.empty() && path == options_.enginePath);
   }
 
-  asio::io_context& Io() { return io_; }
+  // The io_context of the next connection, in turn.
+  asio::io_context& NextIo() {
+    const std::size_t i = nextIo_++ % (more_.size() + 1);
+    return i == 0 ? io_ : *more_[i - 1];
+  }
   const SocketIoServerOptions options_;
   EngineMessageHandler engineHandler_;
 
  private:
   void Accept(tcp::acceptor& acceptor) {
-    acceptor.async_accept(asio::make_strand(io_), [this, &acceptor](boost::system::error_code ec, StrandSocket s) {
+    acceptor.async_accept(asio::make_strand(NextIo()), [this, &acceptor](boost::system::error_code ec, StrandSocket s) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
       if (!ec) ReadRequest(std::move(s));
       Accept(acceptor);
@@ -285,8 +294,10 @@ class SocketIoServer::Impl {
     });
   }
 
-  asio::io_context io_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard_;
+  asio::io_context io_{1};  // acceptors, the sweep, and connections in turn with the others
+  std::vector<std::unique_ptr<asio::io_context>> more_;
+  std::atomic<std::size_t> nextIo_{0};
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
   std::vector<std::thread> threads_;
   std::mutex startMutex_;
   std::condition_variable runningCv_;
@@ -324,12 +335,14 @@ void Configure(Ws& ws, std::size_t maxPayload) {
 
 // A WebSocket that carries a session's sid but may not join it (the session has upgraded, is
 // upgrading, or is closing): the handshake completes, then a close frame without a status ends it,
-// as peers of the reference server expect.
-void RefuseWebSocket(StrandSocket socket, const Request& request, std::size_t maxPayload) {
+// as peers of the reference server expect. A host's hold goes when it is over.
+void RefuseWebSocket(StrandSocket socket, const Request& request, std::size_t maxPayload,
+                     std::shared_ptr<ConnectionHold> hold) {
   auto ws = std::make_shared<PlainWs>(std::move(socket));
   Configure(*ws, maxPayload);
-  ws->async_accept(request, [ws](boost::system::error_code ec) {
-    if (!ec) ws->async_close(websocket::close_code::none, [ws](boost::system::error_code) {});
+  if (hold) hold->SetCloser(nullptr);  // it closes by itself in a moment
+  ws->async_accept(request, [ws, hold](boost::system::error_code ec) {
+    if (!ec) ws->async_close(websocket::close_code::none, [ws, hold](boost::system::error_code) {});
   });
 }
 
@@ -345,6 +358,17 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   Session(SocketIoServer::Impl& server, Strand strand, bool raw, bool upgradable) : Session(server, std::move(strand), raw) {
     polling_ = true;
     upgradable_ = upgradable;
+  }
+
+  // Takes the host's hold on the connection this session now owns; Close() on it ends the
+  // session ("forced close").
+  void Adopt(std::shared_ptr<ConnectionHold> hold) {
+    hold_ = std::move(hold);
+    if (!hold_) return;
+    std::weak_ptr<Session> weak = shared_from_this();
+    hold_->SetCloser([weak] {
+      if (auto self = weak.lock()) asio::post(self->strand_, [self] { self->Close("forced close", false); });
+    });
   }
 
   void Start(Request request) {
@@ -424,9 +448,12 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
 
   // A WebSocket request with this session's sid: probe, then switch on the client's upgrade
   // packet. Until then packets keep flowing over polling.
-  void BeginUpgrade(StrandSocket socket, Request request) {
-    if (closed_ || !polling_ || plain_) return RefuseWebSocket(std::move(socket), request, server_.options_.maxPayload);
+  void BeginUpgrade(StrandSocket socket, Request request, std::shared_ptr<ConnectionHold> hold) {
+    if (closed_ || !polling_ || plain_) {
+      return RefuseWebSocket(std::move(socket), request, server_.options_.maxPayload, std::move(hold));
+    }
     plain_ = std::make_unique<PlainWs>(std::move(socket));
+    Adopt(std::move(hold));
     Configure(*plain_, server_.options_.maxPayload);
     plain_->async_accept(request, [self = shared_from_this()](boost::system::error_code ec) {
       if (ec) return self->Close("transport error", false);
@@ -482,6 +509,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
     plain_->async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
       if (self->closed_) return;
       if (ec) return self->Close("transport error", false);
+      if (self->hold_) self->hold_->Heard();
       const std::string frame = beast::buffers_to_string(self->buffer_.data());
       self->buffer_.consume(self->buffer_.size());
       if (frame == "2probe") {
@@ -557,6 +585,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       ws.async_read(buffer_, [self = shared_from_this(), &ws](boost::system::error_code ec, std::size_t) {
         if (self->closed_) return;
         if (ec) return self->Close(ec == websocket::error::closed ? "transport close" : "transport error", false);
+        if (self->hold_) self->hold_->Heard();
         std::string frame = beast::buffers_to_string(self->buffer_.data());
         self->buffer_.consume(self->buffer_.size());
         self->OnFrame(std::move(frame), !ws.got_text());
@@ -722,6 +751,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
       boost::system::error_code ignored;
       beast::get_lowest_layer(ws).close(ignored);
     });
+    hold_.reset();  // the host's count goes down as the connection does
   }
 
   template <class F>
@@ -737,6 +767,7 @@ class Session final : public detail::SessionLink, public std::enable_shared_from
   Strand strand_;
   std::unique_ptr<PlainWs> plain_;  // one of the two is set
   std::unique_ptr<TlsWs> tls_;
+  std::shared_ptr<ConnectionHold> hold_;  // the host's, when it handed the WebSocket's connection over
   asio::steady_timer timer_;  // next ping, then the pong deadline
   asio::steady_timer connectTimer_;
   const bool raw_;
@@ -832,7 +863,7 @@ void SocketIoServer::Impl::Dispatch(const std::shared_ptr<HttpReader<Stream>>& r
       if (request.method() != http::verb::get) return WriteError(r, http::status::bad_request, 2, "Bad handshake method");
       // Sessions that start on TLS connections poll without the upgrade.
       constexpr bool upgradable = std::is_same_v<Stream, StrandSocket>;
-      auto session = std::make_shared<Session>(*this, asio::make_strand(io_), engine, upgradable);
+      auto session = std::make_shared<Session>(*this, asio::make_strand(NextIo()), engine, upgradable);
       Register(session);
       return asio::post(session->GetStrand(), [session, responder] { session->StartPolling(responder); });
     }
@@ -860,8 +891,9 @@ void SocketIoServer::Impl::Dispatch(const std::shared_ptr<HttpReader<Stream>>& r
       if (!ec) moved.assign(protocol, r->stream.release(ec), ec);
       if (ec) return;
       return asio::post(existing->GetStrand(), [existing, s = std::make_shared<StrandSocket>(std::move(moved)),
-                                                req = std::make_shared<Request>(std::move(request))] {
-        existing->BeginUpgrade(std::move(*s), std::move(*req));
+                                                req = std::make_shared<Request>(std::move(request)),
+                                                hold = std::move(r->hold)]() mutable {
+        existing->BeginUpgrade(std::move(*s), std::move(*req), std::move(hold));
       });
     } else {
       return WriteError(r, http::status::bad_request, 3, "Bad request");
@@ -869,6 +901,7 @@ void SocketIoServer::Impl::Dispatch(const std::shared_ptr<HttpReader<Stream>>& r
   }
   auto session = std::make_shared<Session>(*this, std::move(r->stream), engine);
   Register(session);
+  session->Adopt(std::move(r->hold));
   session->Start(std::move(request));
 }
 
@@ -907,9 +940,27 @@ std::optional<StrandSocket> MoveOntoPool(asio::io_context& io, Socket& socket) {
 }
 
 template <class Stream>
-void DispatchHandedOff(SocketIoServer::Impl& impl, std::shared_ptr<HttpReader<Stream>> reader, Request request) {
+void DispatchHandedOff(SocketIoServer::Impl& impl, std::shared_ptr<HttpReader<Stream>> reader, Request request,
+                       std::shared_ptr<ConnectionHold> hold) {
+  if (hold) {
+    // Until a WebSocket session takes the hold over, closing it closes the connection of the
+    // requests being read. (A close asked for in the instant the hold changes hands is lost.)
+    reader->hold = std::move(hold);
+    std::weak_ptr<HttpReader<Stream>> weak = reader;
+    reader->hold->SetCloser([weak, strand = StrandOf(reader->stream)] {
+      asio::post(strand, [weak] {
+        auto r = weak.lock();
+        if (!r || !r->hold) return;
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(r->stream).close(ignored);
+        r->hold.reset();
+      });
+    });
+  }
   reader->version = request.version();
-  reader->keepAlive = request.keep_alive();
+  // One request per handed-over connection: the host's client may send its next request, which
+  // need not be ours, on a connection it keeps alive, and that request belongs to the host.
+  reader->keepAlive = false;
   const Strand strand = StrandOf(reader->stream);
   asio::post(strand, [&impl, reader, r = std::make_shared<Request>(std::move(request))]() mutable {
     impl.Dispatch(reader, std::move(*r));
@@ -918,22 +969,26 @@ void DispatchHandedOff(SocketIoServer::Impl& impl, std::shared_ptr<HttpReader<St
 
 }  // namespace
 
-void HandOffUpgrade(SocketIoServer& server, tcp::socket socket, http::request<http::string_body> request) {
+void HandOffUpgrade(SocketIoServer& server, tcp::socket socket, http::request<http::string_body> request,
+                    std::shared_ptr<ConnectionHold> hold) {
   auto& impl = server.GetImpl();
   impl.Start();
-  auto mine = MoveOntoPool(impl.Io(), socket);
+  auto mine = MoveOntoPool(impl.NextIo(), socket);
   if (!mine) return;
-  DispatchHandedOff(impl, std::make_shared<HttpReader<StrandSocket>>(std::move(*mine)), std::move(request));
+  DispatchHandedOff(impl, std::make_shared<HttpReader<StrandSocket>>(std::move(*mine)), std::move(request),
+                    std::move(hold));
 }
 
-void HandOffUpgrade(SocketIoServer& server, SslStream stream, http::request<http::string_body> request) {
+void HandOffUpgrade(SocketIoServer& server, SslStream stream, http::request<http::string_body> request,
+                    std::shared_ptr<ConnectionHold> hold) {
   auto& impl = server.GetImpl();
   impl.Start();
   // The TLS state stays in the stream; only the socket under it changes hands.
-  auto mine = MoveOntoPool(impl.Io(), stream.next_layer());
+  auto mine = MoveOntoPool(impl.NextIo(), stream.next_layer());
   if (!mine) return;
   stream.next_layer() = tcp::socket(std::move(*mine));
-  DispatchHandedOff(impl, std::make_shared<HttpReader<SslStream>>(std::move(stream)), std::move(request));
+  DispatchHandedOff(impl, std::make_shared<HttpReader<SslStream>>(std::move(stream)), std::move(request),
+                    std::move(hold));
 }
 
 }  // namespace engine::net

@@ -7,7 +7,7 @@
 //    path, when set) and answers anything else with 404;
 //  - HandOffUpgrade() (SocketIoUpgrade.h): an existing HTTP server passes over an accepted
 //    connection (plain, or TLS it terminated itself) whose request it has already read, so both
-//    share one port.
+//    share one port. Such a connection serves that request only (or becomes its WebSocket).
 // Transports: WebSocket, and HTTP long-polling with the upgrade to WebSocket (long-polling on a
 // TLS connection is offered no upgrade).
 

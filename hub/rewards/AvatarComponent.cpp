@@ -1,6 +1,8 @@
 #include "hub/rewards/AvatarComponent.h"
 
 #include "core/util/CommonUtil.h"
+#include "core/util/Constant.h"
+#include "core/panels/PopMessageUtil.h"
 #include "core/panels/ModuleManager.h"
 #include "core/hostcalls/NativeCallUtil.h"
 #include "core/state/PlayerStateManager.h"
@@ -46,8 +48,12 @@ void AvatarComponent::Render() {
 }
 
 void AvatarComponent::OnClick() {
-  ModuleManager::Instance().Show(ModuleType::LeftFloatPanel);
   NativeCallUtil::Instance().ReportEvent(Category::PellumoPage, EventName::ga_game_me, ReportEventType::tab);
+  if (!ModuleManager::IsBuilt(ModuleType::LeftFloatPanel)) {
+    PopMessageUtil::Instance().ShowSimpleItem(Constant::COMING_SOON, POPTYPE::normal, 1.5f);
+    return;
+  }
+  ModuleManager::Instance().Show(ModuleType::LeftFloatPanel);
 }
 
 }  // namespace pellumo

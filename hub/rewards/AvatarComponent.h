@@ -16,7 +16,8 @@ namespace pellumo {
 // The player's avatar button: the server's avatar picture, else the linked Facebook picture,
 // else "defaultPlayerIcon"; downloaded pictures are shown at 50 x 50 (scale the image node in
 // the template for a larger avatar). Redrawn when first started and on every UPDATE_AVATAR while
-// enabled; without a player configuration it changes nothing. A tap opens the side menu.
+// enabled; without a player configuration it changes nothing. A tap opens the side menu (while
+// the menu is not in this build, it says so).
 //
 // Template fields: image (Image; default the component's own node's), button (Button; default
 // the component's own node's).

@@ -9,6 +9,7 @@
 #include "core/util/Constant.h"
 #include "core/bus/EventDispatcher.h"
 #include "core/panels/ModuleManager.h"
+#include "core/panels/PopMessageUtil.h"
 #include "core/hostcalls/NativeCallUtil.h"
 #include "core/boot/SetTimeout.h"
 #include "core/util/SoundManager.h"
@@ -62,6 +63,8 @@ void QuizPanelV_1_1_1::OnAwake() {
   revealBtn_ = Part<engine::Button>("Props/RevealBtn");
   adBtn_ = Part<engine::Button>("Props/AdBtn");
   adRewardText_ = Part<engine::Text>("Props/AdBtn/Cost/N");
+  removeCostText_ = Part<engine::Text>("Props/RemoveBtn/Cost/N");
+  revealCostText_ = Part<engine::Text>("Props/RevealBtn/Cost/N");
   helpBtn_ = Part<engine::Button>("Props/HelpBtn");
   flash_ = Part<engine::CanvasGroup>("Flash");
 }
@@ -77,6 +80,8 @@ void QuizPanelV_1_1_1::OnShow() {
     const wire::AdBannerConfig* config = HttpManager::Instance().AdBannerConfig();
     adRewardText_->SetText(std::to_string(config ? config->ad_prop_reward.max_reward : 0));
   }
+  if (removeCostText_) removeCostText_->SetText(std::to_string(RemoveCost()));
+  if (revealCostText_) revealCostText_->SetText(std::to_string(RevealCost()));
   if (flash_) flash_->SetAlpha(0);
   topicIndex = 0;
   gameStatus = GameStatus::RESPONSE;
@@ -249,10 +254,20 @@ void QuizPanelV_1_1_1::OnReborn(const BaseEvent& evt) {
 
 // ---- Lanterns ----
 
+int QuizPanelV_1_1_1::RemoveCost() {
+  const wire::AdBannerGameConfig* rules = HttpManager::Instance().AdBannerGameConfig();
+  return rules ? rules->remove_prop_cost : wire::AdBannerGameConfig{}.remove_prop_cost;
+}
+
+int QuizPanelV_1_1_1::RevealCost() {
+  const wire::AdBannerGameConfig* rules = HttpManager::Instance().AdBannerGameConfig();
+  return rules ? rules->reveal_prop_cost : wire::AdBannerGameConfig{}.reveal_prop_cost;
+}
+
 void QuizPanelV_1_1_1::OnRemoveClick() {
   if (gameStatus != GameStatus::READY) return;
   const wire::ConfigData* config = HttpManager::Instance().ConfigData();
-  if (!config || config->prop < kRemoveCost) {
+  if (!config || config->prop < RemoveCost()) {
     ModuleManager::Instance().Show(ModuleType::LanternAlertPanel);
     return;
   }
@@ -262,7 +277,7 @@ void QuizPanelV_1_1_1::OnRemoveClick() {
 void QuizPanelV_1_1_1::OnRevealClick() {
   if (gameStatus != GameStatus::READY) return;
   const wire::ConfigData* config = HttpManager::Instance().ConfigData();
-  if (!config || config->prop < kRevealCost) {
+  if (!config || config->prop < RevealCost()) {
     ModuleManager::Instance().Show(ModuleType::LanternAlertPanel);
     return;
   }
@@ -320,6 +335,12 @@ void QuizPanelV_1_1_1::RefreshLanterns() {
 
 void QuizPanelV_1_1_1::OnAdClick() {
   if (gameStatus != GameStatus::READY) return;
+  // The server pays no lanterns for an ad once the day's are used up: no ad that cannot pay.
+  const wire::AdBannerConfig* config = HttpManager::Instance().AdBannerConfig();
+  if (config && config->ad_prop_reward.reward_count <= 0) {
+    PopMessageUtil::Instance().ShowSimpleItem(Constant::AD_BANNER_LIMIT_TIP, POPTYPE::normal, 1.5f);
+    return;
+  }
   AdMananger::Instance().ShowAd(AdName::PellumoGame_Buyhits, AdType::reward, true, true);
 }
 

@@ -36,13 +36,16 @@ class ChoiceItem;
 // Template (UI/QuizPanelV_1_1_1): TopBar/CloseBtn, TopBar/LanternGroup/Value, TopBar/CoinCounter
 // (a coin counter that keeps itself up to date), Question/Stars/Star0..4, Question/TextGroup(/Text), Question/PictureGroup (a CanvasGroup) with
 // Frame/Picture and Caption, Choices/Items (the choice group) with Choice0..3 (ChoiceItem),
-// Props/RemoveBtn, RevealBtn, AdBtn (with Cost/N, the lanterns one ad pays), HelpBtn, and Flash
-// (a CanvasGroup over everything).
+// Props/RemoveBtn, RevealBtn (each with Cost/N, the lanterns it costs), AdBtn (with Cost/N, the
+// lanterns one ad pays), HelpBtn, and Flash (a CanvasGroup over everything). The ad button with
+// no lantern ads left today says so instead of playing an ad that could not pay.
 class QuizPanelV_1_1_1 : public AppModule {
  public:
-  static constexpr int kRemoveCost = 1;  // lanterns the remove prop needs
-  static constexpr int kRevealCost = 3;  // lanterns the reveal prop needs
   static constexpr int kMaxRemoved = 2;  // wrong choices the remove prop may take per question
+
+  // Lanterns the remove and the reveal props cost, as the server's configuration says.
+  static int RemoveCost();
+  static int RevealCost();
 
   GameStatus gameStatus = GameStatus::RESPONSE;
   int chooseValue = -1;
@@ -100,6 +103,8 @@ class QuizPanelV_1_1_1 : public AppModule {
   engine::Button* helpBtn_ = nullptr;
   engine::Text* lanternText_ = nullptr;
   engine::Text* adRewardText_ = nullptr;
+  engine::Text* removeCostText_ = nullptr;
+  engine::Text* revealCostText_ = nullptr;
   std::array<engine::Node*, 5> stars_{};
   engine::Node* textGroup_ = nullptr;
   engine::Text* questionText_ = nullptr;

@@ -41,6 +41,7 @@ void ReceiveSlotRewardAlertPanel::OnAwake() {
   amount_ = Part<engine::Text>("baseUI/Content/Amount");
   closeBtn_ = Part<engine::Button>("baseUI/CloseBtn");
   watchBtn_ = Part<engine::Button>("baseUI/Buttons/WatchBtn");
+  watchText_ = Part<engine::Text>("baseUI/Buttons/WatchBtn/Label");
   rays_ = node()->Find("baseUI/Content/Rays");
 }
 
@@ -53,6 +54,11 @@ void ReceiveSlotRewardAlertPanel::OnShow() {
     icon_->SetNativeSize();
   }
   if (amount_) amount_->SetText("+" + std::to_string(reward_.reward));
+  if (watchText_) {
+    const wire::AdBannerGameConfig* rules = HttpManager::Instance().AdBannerGameConfig();
+    const int multiple = rules ? rules->slot_double_multiple : wire::AdBannerGameConfig{}.slot_double_multiple;
+    watchText_->SetText("Claim x" + std::to_string(multiple));
+  }
   if (rays_) {
     engine::tween::KillAll(rays_);
     rays_->SetLocalRotation(0);

@@ -15,11 +15,12 @@ namespace pellumo {
 // The prize dialog of a slot spin, opened with the spin's SlotReward: the prize's icon
 // ("icon_coin" for coins, "lantern_icon" for lanterns, "icon_energy" for energy) at its own size
 // and "+" followed by the amount. The close button claims the prize as it is (is_double 0); the
-// watch button claims it doubled once its rewarded ad has played (is_double 1). Either way the
-// dialog hides first, so a prize is claimed once from here.
+// watch button claims it multiplied once its rewarded ad has played (is_double 1); its label says
+// by how much, as the server's configuration gives it ("Claim x2"). Either way the dialog hides
+// first, so a prize is claimed once from here.
 //
 // Template children: baseUI/Content/Icon, baseUI/Content/Amount, baseUI/CloseBtn,
-// baseUI/Buttons/WatchBtn.
+// baseUI/Buttons/WatchBtn with its label WatchBtn/Label.
 class ReceiveSlotRewardAlertPanel : public AppModule {
  public:
   const wire::SlotReward& Reward() const { return reward_; }
@@ -38,6 +39,7 @@ class ReceiveSlotRewardAlertPanel : public AppModule {
   engine::Text* amount_ = nullptr;
   engine::Button* closeBtn_ = nullptr;
   engine::Button* watchBtn_ = nullptr;
+  engine::Text* watchText_ = nullptr;
   engine::Node* rays_ = nullptr;
   wire::SlotReward reward_;
 };

@@ -8,6 +8,8 @@
 #include "core/util/CommonUtil.h"
 #include "core/boot/Debug.h"
 #include "core/panels/ModuleManager.h"
+#include "core/panels/PopMessageUtil.h"
+#include "core/util/Constant.h"
 #include "core/hostcalls/NativeCallUtil.h"
 #include "core/state/PlayerStateManager.h"
 #include "engine/render/Text.h"
@@ -54,6 +56,7 @@ void SlotPanel::OnShow() {
   awaitingAnswer_ = false;
   overCount = 0;
   reward = {};
+  adSpinsLeft_ = -1;
 
   for (SlotRotateComponent* reel : {col1, col2, col3}) {
     if (!reel) continue;
@@ -110,6 +113,11 @@ void SlotPanel::OnClichFreeBtn() {
 
 void SlotPanel::OnClickWatchBtn() {
   if (isStart) return;
+  // The day's ad spins are used up: the server would refuse the spin the ad pays for.
+  if (adSpinsLeft_ == 0) {
+    PopMessageUtil::Instance().ShowSimpleItem(Constant::AD_BANNER_LIMIT_TIP, POPTYPE::normal, 1.5f);
+    return;
+  }
   AdMananger::Instance().ShowAd(AdName::PellumoGame_Slotsspin, AdType::reward, true, true);
   Report(EventName::ga_slots_adsspin, ReportEventType::tab);
 }
@@ -138,6 +146,7 @@ void SlotPanel::OnSlotSubmit(const BaseEvent& evt) {
   }
   isStart = true;
   reward = answer->reward_info;
+  adSpinsLeft_ = answer->ad_spins_left;
   col1->SetInfo(answer->multiples[0]);
   col2->SetInfo(answer->multiples[1]);
   col3->SetInfo(answer->multiples[2]);

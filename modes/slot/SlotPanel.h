@@ -24,7 +24,8 @@ class SlotRotateComponent;
 // first answer), spinning (isStart, from the request until the third reel stops). While spinning
 // the free, watch and close buttons do nothing. A spin request that fails (the request pipeline
 // raises its alert, or SERVER_RETURN reports the failure) ends the spinning state at once, so
-// the player can spin again or leave.
+// the player can spin again or leave. Once a spin's answer says the day's ad spins are used up,
+// the watch button says so instead of playing an ad whose spin the server would refuse.
 //
 // Opened with the panel manager's request-first flag, the screen first asks for SLOT_CONFIG
 // (answered from HttpManager's cache after its first success) and appears on the answer; the
@@ -83,6 +84,7 @@ class SlotPanel : public AppModule {
 
   int boxIndex_ = 0;
   bool awaitingAnswer_ = false;  // a SLOT_SUBMIT is out and its answer has not come
+  int adSpinsLeft_ = -1;         // ad spins allowed today, as the last spin's answer said; -1 not known
 };
 
 }  // namespace pellumo

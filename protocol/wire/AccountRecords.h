@@ -181,11 +181,17 @@ struct ConfigData {
   int gift_progress = 0;
   int dollar_win_status = 0;
   int teaser_level = 0;
+  // The server's day (days since 1970-01-01 in its time zone) and the seconds from this answer
+  // to the start of the next one, when the daily records (gift boxes, ad limits, sign-in)
+  // reset; 0 when the server does not say.
+  int server_day = 0;
+  int next_day_seconds = 0;
   bool operator==(const ConfigData&) const = default;
 };
 PELLUMO_WIRE_RECORD(ConfigData, user_name, avatar, coin, open_withdraw, message_red, best_record, system_time,
                     success_number, failed_number, prop, max_topic_count, show_ad_by_day, sign_status, level,
-                    energy, rate, dan, gift_status, gift_progress, dollar_win_status, teaser_level);
+                    energy, rate, dan, gift_status, gift_progress, dollar_win_status, teaser_level, server_day,
+                    next_day_seconds);
 
 struct Config {
   int code = 0;

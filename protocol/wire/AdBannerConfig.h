@@ -133,10 +133,15 @@ PELLUMO_WIRE_RECORD(AdBannerConfig, ad_reward, ad_prop_reward, ad_energy_reward,
                     coinConfig, teaserTipSpend, teaserPassSpend, teaserAdGap, teaser_gift_lantern,
                     teaserGiftGap, showDollarWin, showAdBanner, showFyberOfferWall);
 
+// Rules of the server's that screens show before the player acts (the defaults are the shipped
+// rules, for a server that does not send them).
 struct AdBannerGameConfig {
+  int remove_prop_cost = 1;      // lanterns the quiz's remove-a-wrong-choice prop costs
+  int reveal_prop_cost = 3;      // lanterns the quiz's reveal-the-right-choice prop costs
+  int slot_double_multiple = 2;  // what the slot prize claimed after the doubling ad is multiplied by
   bool operator==(const AdBannerGameConfig&) const = default;
 };
-PELLUMO_WIRE_RECORD_EMPTY(AdBannerGameConfig);
+PELLUMO_WIRE_RECORD(AdBannerGameConfig, remove_prop_cost, reveal_prop_cost, slot_double_multiple);
 
 struct AdBannerAppConfig {
   AdBannerConfig app_config;

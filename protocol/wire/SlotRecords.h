@@ -25,9 +25,10 @@ struct SlotSubmit {
   std::vector<int> multiples;  // the stop symbols of reels 1, 2 and 3
   SlotReward reward_info;
   Energy energy;
+  int ad_spins_left = -1;      // ad-paid spins still allowed today after this one; -1 not known
   bool operator==(const SlotSubmit&) const = default;
 };
-PELLUMO_WIRE_RECORD(SlotSubmit, multiples, reward_info, energy);
+PELLUMO_WIRE_RECORD(SlotSubmit, multiples, reward_info, energy, ad_spins_left);
 
 struct SlotSubmitData {
   int code = 0;

@@ -1,5 +1,6 @@
 // REGISTER, CONFIG, LOGIN, USERSTATUS, APP_REPORT and MESSAGE.
 #include "server/api/Services.h"
+#include "server/battle/DanRules.h"
 #include "server/rules/Mail.h"
 #include "server/rules/Random.h"
 
@@ -33,8 +34,8 @@ void RegisterAccountCommands(CommandTable& table, const Services& s) {
       p.prop = s.config.player.start_prop;
       p.energy = s.config.player.start_energy;
       p.energy_ts = ctx.now;
-      p.dan = 1;
-      p.star = 0;
+      p.dan = DanRules::Start().dan;
+      p.star = DanRules::Start().star;
       const int id = tx.CreateUser(p, hash);
       p.user_id = id;
       p.user_name = s.config.player.name_prefix + std::to_string(id);

@@ -36,6 +36,9 @@ void RegisterConfigCommands(CommandTable& table, const Services& s) {
     return InRead<wire::AdBannerAppConfig>(s.store, [&](StoreTx& tx) -> Result<wire::AdBannerAppConfig> {
       wire::AdBannerAppConfig data;
       data.app_config = s.config.ad_config;
+      data.game_config.remove_prop_cost = s.config.quiz.remove_cost;
+      data.game_config.reveal_prop_cost = s.config.quiz.reveal_cost;
+      data.game_config.slot_double_multiple = s.config.slot.double_multiple;
       wire::AdBannerConfig& c = data.app_config;
       if (c.socket_url.empty()) c.socket_url = s.public_url;
       // Each draw ticket's round, entry id - 1: the draw screens write "Every " before it.

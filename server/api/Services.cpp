@@ -37,6 +37,8 @@ wire::ConfigData Services::ConfigView(StoreTx& tx, const PlayerRow& p, std::int6
   c.gift_progress = p.gift_progress;
   c.dollar_win_status = config.dollar_win_status;
   c.teaser_level = p.teaser_level;
+  c.server_day = static_cast<int>(Today(now));
+  c.next_day_seconds = static_cast<int>(SecondsToNextDay(now, config.day_offset_minutes));
   return c;
 }
 

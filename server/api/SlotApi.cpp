@@ -2,6 +2,8 @@
 //
 // Each player's spins of a day are drawn from a seed of that day (SlotRules.h has the function):
 // SLOT_CONFIG and every spin publish the seed's hash, SLOT_CONFIG on a later day reveals it.
+#include <algorithm>
+
 #include "protocol/wire/ProofRecords.h"
 #include "protocol/wire/SlotRecords.h"
 #include "server/api/Services.h"
@@ -64,6 +66,7 @@ void RegisterSlotCommands(CommandTable& table, const Services& s) {
       PlayerRow& p = loaded.value();
       const std::int64_t today = s.Today(ctx.now);
       const int status = GiftStatus(p, s.config.ad_config.giftConfig)[static_cast<std::size_t>(form.box_index)];
+      int adSpinsUsed = tx.GetCounter(ctx.user_id, kAdSpinCounter, today);
       if (form.type == 2) {
         if (status == 2) return Fail(ErrorCode::ALREADY_CLAIMED, "This gift box has already been opened today.");
         if (status != 1) return Fail(ErrorCode::NOT_READY, "This gift box is not ready yet.");
@@ -72,9 +75,8 @@ void RegisterSlotCommands(CommandTable& table, const Services& s) {
       } else {
         // An ad spin plays the table of a box the player has reached today (READY or OPEN).
         if (status == 0) return Fail(ErrorCode::NOT_READY, "This gift box is not ready yet.");
-        const int used = tx.GetCounter(ctx.user_id, kAdSpinCounter, today);
-        if (used >= s.config.slot.max_ad_count) return Fail(ErrorCode::LIMIT_REACHED, "No more spins today.");
-        tx.SetCounter(ctx.user_id, kAdSpinCounter, today, used + 1);
+        if (adSpinsUsed >= s.config.slot.max_ad_count) return Fail(ErrorCode::LIMIT_REACHED, "No more spins today.");
+        tx.SetCounter(ctx.user_id, kAdSpinCounter, today, ++adSpinsUsed);
       }
       const int nonce = tx.GetCounter(ctx.user_id, kSpinCounter, today) + 1;
       tx.SetCounter(ctx.user_id, kSpinCounter, today, nonce);
@@ -95,6 +97,7 @@ void RegisterSlotCommands(CommandTable& table, const Services& s) {
                             outcome.reward, ctx.now, 0});
       }
       data.energy = s.Energy().View(p, ctx.now);
+      data.ad_spins_left = std::max(0, s.config.slot.max_ad_count - adSpinsUsed);
       return data;
     });
   });

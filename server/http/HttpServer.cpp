@@ -2,12 +2,13 @@
 // heavy to compile).
 #include "server/http/HttpServer.h"
 
+#include "engine/net/ConnectionHold.h"
+#include "engine/net/SocketIoUpgrade.h"
 #include "server/http/ClientAddress.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast.hpp>
-#include <boost/beast/ssl.hpp>
 
 #include <sys/resource.h>
 
@@ -68,6 +69,7 @@ struct HttpServer::Impl {
   class Connection;
   template <class Stream>
   class Session;
+  class HandedOff;
 
   Options options;
   Handler handler;
@@ -84,7 +86,8 @@ struct HttpServer::Impl {
   mutable std::mutex countsMutex;
   std::condition_variable sessionsDone;
   std::unordered_map<std::string, int> perAddress;
-  int liveSessions = 0;
+  int liveSessions = 0;  // every open connection, handed-over ones included
+  int handedOff = 0;     // of those, the ones the Socket.IO server owns
 
   asio::io_context io;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
@@ -100,11 +103,17 @@ struct HttpServer::Impl {
   void Accept();
   void Admit(tcp::socket socket);
   std::shared_ptr<Connection> LongestIdleLocked();
-  void SessionEnded(const std::string& address) {
+  void SessionEnded(const std::string& address, bool wasHandedOff) {
     std::lock_guard lock(countsMutex);
     --liveSessions;
+    if (wasHandedOff) --handedOff;
     if (auto it = perAddress.find(address); it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
     sessionsDone.notify_all();
+  }
+  void Track(const std::shared_ptr<Connection>& connection) {
+    std::lock_guard lock(sessionsMutex);
+    sessions.remove_if([](const std::weak_ptr<Connection>& s) { return s.expired(); });
+    sessions.push_back(connection);
   }
   void Refused(std::string_view reason) {
     if (options.on_refused) options.on_refused(reason);
@@ -119,7 +128,8 @@ class HttpServer::Impl::Connection {
   // Closes the connection unless it is handling a request (checked on its own strand).
   virtual void CloseIfIdle() = 0;
   bool busy() const { return busy_; }
-  std::int64_t activity() const { return activity_; }
+  // Steady-clock milliseconds of the last request begun or answered (handed over: last heard).
+  virtual std::int64_t activity() const { return activity_; }
   // Chosen to make room: not chosen again while its close is on the way.
   bool MarkEvicted() { return !evicted_.exchange(true); }
   bool evicted() const { return evicted_; }
@@ -135,21 +145,42 @@ class HttpServer::Impl::Connection {
   std::atomic<std::int64_t> activity_;
 };
 
+// A connection the Socket.IO server has taken over: it keeps its place in the counts (and in
+// the table, where it can be chosen to make room) until that server lets go of it.
+class HttpServer::Impl::HandedOff final : public Connection, public engine::net::ConnectionHold {
+ public:
+  HandedOff(Impl& server, std::string address) : Connection(std::move(address)), server_(server) {}
+  ~HandedOff() override { server_.SessionEnded(address_, true); }
+  void CloseIfIdle() override { Close(); }
+  std::int64_t activity() const override { return LastHeard(); }
+
+ private:
+  Impl& server_;
+};
+
+// One connection: plain (a TCP socket) or TLS (an Asio SSL stream over one, the stream the
+// Socket.IO server takes over). Every step runs under a deadline that closes the connection.
 template <class Stream>
 class HttpServer::Impl::Session : public Connection, public std::enable_shared_from_this<Session<Stream>> {
  public:
-  static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+  static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
 
   // `group` is what the per-address cap counted, `remote` the peer's address as it is.
   template <class... StreamArgs>
   Session(Impl& server, std::string group, std::string remote, StreamArgs&&... args)
-      : Connection(std::move(group)), stream_(std::forward<StreamArgs>(args)...), server_(server), remote_(std::move(remote)) {}
-  ~Session() override { server_.SessionEnded(address_); }
+      : Connection(std::move(group)),
+        stream_(std::forward<StreamArgs>(args)...),
+        deadline_(stream_.get_executor()),
+        server_(server),
+        remote_(std::move(remote)) {}
+  ~Session() override {
+    if (!handedOff_) server_.SessionEnded(address_, false);
+  }
 
   void Run() {
     asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
       if constexpr (kTls) {
-        self->Lowest().expires_after(std::chrono::seconds(self->server_.options.header_timeout_seconds));
+        self->Deadline(std::chrono::seconds(self->server_.options.header_timeout_seconds));
         self->stream_.async_handshake(asio::ssl::stream_base::server, [self](beast::error_code ec) {
           if (ec) return self->Close();
           self->ReadHeader();
@@ -171,13 +202,32 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
   }
 
  private:
-  beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+  tcp::socket& Lowest() { return beast::get_lowest_layer(stream_); }
+
+  // Closes the connection when the step about to start has not ended within `limit`; each call
+  // replaces the previous deadline. The pending wait does not keep the session alive.
+  void Deadline(std::chrono::steady_clock::duration limit) {
+    expired_ = false;
+    const unsigned generation = ++deadlineGeneration_;
+    deadline_.expires_after(limit);
+    deadline_.async_wait([weak = this->weak_from_this(), generation](beast::error_code ec) {
+      auto self = weak.lock();
+      // A wait that expired just as a newer deadline was set is stale.
+      if (ec || !self || generation != self->deadlineGeneration_) return;
+      self->expired_ = true;
+      self->Close();
+    });
+  }
+  void NoDeadline() {
+    ++deadlineGeneration_;
+    deadline_.cancel();
+  }
 
   // Between keep-alive requests: up to idle_timeout for the next request's first byte.
   void WaitForNext() {
     if (server_.stopping) return Close();
     if (buffer_.size() > 0) return ReadHeader();  // pipelined: the next request is already here
-    Lowest().expires_after(std::chrono::seconds(server_.options.idle_timeout_seconds));
+    Deadline(std::chrono::seconds(server_.options.idle_timeout_seconds));
     stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
       if (ec) return self->Close();
       self->buffer_.commit(n);
@@ -192,14 +242,14 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
     parser_.emplace();
     parser_->body_limit(server_.options.max_body_bytes);
     parser_->header_limit(16 * 1024);
-    Lowest().expires_after(std::chrono::seconds(server_.options.header_timeout_seconds));
+    Deadline(std::chrono::seconds(server_.options.header_timeout_seconds));
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
   }
 
   void OnHeader(beast::error_code ec) {
     if (ec == http::error::body_limit) return Answer(ReadRequest(true), true);
-    if (ec == beast::error::timeout) server_.Refused("header_timeout");
+    if (ec && expired_) server_.Refused("header_timeout");
     if (ec) return Close();
     const auto& message = parser_->get();
     if (const auto te = message[http::field::transfer_encoding];
@@ -208,13 +258,34 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
       HttpResponse refusal{400, "text/plain", "unsupported transfer encoding\n"};
       return Respond(std::move(refusal), message.version(), false);
     }
-    Lowest().expires_after(std::chrono::seconds(server_.options.idle_timeout_seconds));
+    Deadline(std::chrono::seconds(server_.options.idle_timeout_seconds));
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](beast::error_code readError, std::size_t) {
                        if (readError == http::error::body_limit) return self->Answer(self->ReadRequest(true), true);
                        if (readError) return self->Close();
+                       if (self->HandOff()) return;
                        self->Answer(self->ReadRequest(false), false);
                      });
+  }
+
+  // A request for the Socket.IO server: it answers it and owns the connection (and its TLS
+  // state) from now on. The connection stays counted, through its hold, until that server is
+  // done with it.
+  bool HandOff() {
+    engine::net::SocketIoServer* io = server_.options.socketio;
+    if (!io) return false;
+    const auto& head = parser_->get();
+    if (!io->Handles(std::string_view(head.target().data(), head.target().size()))) return false;
+    NoDeadline();
+    auto hold = std::make_shared<HandedOff>(server_, address_);
+    {
+      std::lock_guard counts(server_.countsMutex);
+      ++server_.handedOff;
+    }
+    handedOff_ = true;  // the hold now answers for this connection's place in the counts
+    server_.Track(hold);
+    engine::net::HandOffUpgrade(*io, std::move(stream_), parser_->release(), std::move(hold));
+    return true;
   }
 
   HttpRequest ReadRequest(bool tooLarge) {
@@ -261,7 +332,7 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
     response_->body() = std::move(answer.body);
     response_->keep_alive(keepAlive && !server_.stopping);
     response_->prepare_payload();
-    Lowest().expires_after(kWriteTimeout);
+    Deadline(kWriteTimeout);
     http::async_write(stream_, *response_, [self = this->shared_from_this()](beast::error_code writeError, std::size_t) {
       self->SetBusy(false);
       if (writeError || !self->response_->keep_alive()) return self->Close();
@@ -270,12 +341,17 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
   }
 
   void Close() {
+    NoDeadline();
     beast::error_code ignored;
-    Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
-    Lowest().socket().close(ignored);
+    Lowest().shutdown(tcp::socket::shutdown_send, ignored);
+    Lowest().close(ignored);
   }
 
   Stream stream_;
+  asio::steady_timer deadline_;
+  unsigned deadlineGeneration_ = 0;
+  bool expired_ = false;    // the last deadline passed (and closed the connection)
+  bool handedOff_ = false;  // the Socket.IO server has the connection
   Impl& server_;
   std::string remote_;
   beast::flat_buffer buffer_;
@@ -335,18 +411,15 @@ void HttpServer::Impl::Admit(tcp::socket socket) {
   socket.set_option(tcp::no_delay(true), ec);
   std::shared_ptr<Connection> connection;
   if (tls) {
-    auto session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(*this, address, remote,
-                                                                                    std::move(socket), *tls);
+    auto session = std::make_shared<Session<asio::ssl::stream<tcp::socket>>>(*this, address, remote, std::move(socket), *tls);
     session->Run();
     connection = std::move(session);
   } else {
-    auto session = std::make_shared<Session<beast::tcp_stream>>(*this, address, remote, std::move(socket));
+    auto session = std::make_shared<Session<tcp::socket>>(*this, address, remote, std::move(socket));
     session->Run();
     connection = std::move(session);
   }
-  std::lock_guard lock(sessionsMutex);
-  sessions.remove_if([](const std::weak_ptr<Connection>& s) { return s.expired(); });
-  sessions.push_back(connection);
+  Track(connection);
 }
 
 void HttpServer::Impl::Accept() {
@@ -461,9 +534,12 @@ void HttpServer::Stop(int grace_seconds) {
   }
   for (auto& session : open) session->CloseIfIdle();
   open.clear();  // outside the lock: dropping the last reference ends the session
+  // Handed-over connections are the Socket.IO server's to end (it stops first); only the
+  // requests this server is answering are waited for.
   {
     std::unique_lock lock(s.countsMutex);
-    s.sessionsDone.wait_for(lock, std::chrono::seconds(grace_seconds), [&s] { return s.liveSessions == 0; });
+    s.sessionsDone.wait_for(lock, std::chrono::seconds(grace_seconds),
+                            [&s] { return s.liveSessions - s.handedOff == 0; });
   }
   s.work.reset();
   s.io.stop();

@@ -7,6 +7,9 @@
 // after idle_timeout; open connections are capped in all and per peer address. At the overall
 // cap a new connection takes the place of the connection that has been idle longest (one that is
 // not handling a request), so a flood of idle or slow connections cannot lock out a health check.
+// Connections handed over to the Socket.IO server count in both caps for as long as they are
+// open; they never count as handling a request, their idleness runs from the last message heard
+// from the peer, and one chosen to make room is closed by the Socket.IO server ("forced close").
 // When the process runs out of file descriptors the accept loop waits a moment and frees the
 // longest idle connection instead of spinning.
 //
@@ -15,6 +18,10 @@
 #pragma once
 
 #include "server/http/HttpTypes.h"
+
+namespace engine::net {
+class SocketIoServer;
+}
 
 #include <cstddef>
 #include <functional>
@@ -44,6 +51,11 @@ class HttpServer {
     std::string tls_cert_file;
     std::string tls_key_file;
     RefusalHook on_refused;
+    // When set, requests whose target it handles (its Socket.IO path) are handed over to it with
+    // their connection, plain or TLS (wss, and long-polling without the upgrade). It must be
+    // stopped and destroyed before this server: the connections it holds are counted here, and
+    // the TLS ones keep timers on this server's io_context.
+    engine::net::SocketIoServer* socketio = nullptr;
   };
 
   HttpServer(Options options, Handler handler);
@@ -60,11 +72,12 @@ class HttpServer {
   bool tls() const;
   // The connection cap in force (max_connections, lowered to fit the descriptor limit).
   int connection_cap() const;
-  // Open connections now.
+  // Open connections now, handed-over ones included.
   int connections() const;
 
   // Stops accepting, closes idle connections, waits (at most `grace_seconds`) for requests being
-  // handled to be answered, then joins the threads. Safe to call twice.
+  // handled to be answered, then joins the threads. Handed-over connections are asked to close
+  // but not waited for. Safe to call twice.
   void Stop(int grace_seconds = 10);
 
  private:

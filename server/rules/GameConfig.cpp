@@ -212,6 +212,7 @@ std::string ValidateGameConfig(const GameConfig& c) {
     return "withdraw: the limits must be >= 0";
   if (c.operator_console.session_minutes < 1 || c.operator_console.login_attempts_per_minute < 1)
     return "operator_console: session_minutes and login_attempts_per_minute must be >= 1";
+  if (auto error = ValidateBattleSettings(c.battle, c.ad_config); !error.empty()) return error;
   return "";
 }
 

@@ -7,6 +7,7 @@
 #include "protocol/wire/AdBannerConfig.h"
 #include "protocol/wire/CashOutRecords.h"
 #include "protocol/wire/ShopRecords.h"
+#include "server/battle/BattleSettings.h"
 
 #include <string>
 #include <vector>
@@ -248,6 +249,7 @@ struct GameConfig {
   DrawSettings draw;
   WithdrawSettings withdraw;
   OperatorSettings operator_console;
+  BattleSettings battle;
   bool operator==(const GameConfig&) const = default;
 
   static wire::AdBannerConfig DefaultAdBannerConfig();
@@ -255,7 +257,7 @@ struct GameConfig {
 };
 PELLUMO_WIRE_RECORD(GameConfig, server, keys, day_offset_minutes, player, energy, rate, open_withdraw,
                     dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, ads, quiz, slot, sign,
-                    shop, rank, mail, offerwall, withdraw, operator_console, draw);
+                    shop, rank, mail, offerwall, battle, withdraw, operator_console, draw);
 
 struct ConfigLoad {
   bool ok = false;

@@ -12,6 +12,11 @@ std::int64_t DayNumber(std::int64_t now, int offset_minutes) {
   return day;
 }
 
+std::int64_t SecondsToNextDay(std::int64_t now, int offset_minutes) {
+  const std::int64_t nextDayStart = (DayNumber(now, offset_minutes) + 1) * 86400 - static_cast<std::int64_t>(offset_minutes) * 60;
+  return nextDayStart - now;
+}
+
 int SaturatingAdd(int balance, long long amount) {
   const long long sum = static_cast<long long>(balance) + amount;
   return static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));

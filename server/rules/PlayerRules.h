@@ -13,6 +13,8 @@ namespace pellumo::server {
 
 // The server's day number of `now` (days since 1970-01-01 at 00:00 UTC plus the configured offset).
 std::int64_t DayNumber(std::int64_t now, int offset_minutes);
+// Seconds from `now` to the start of the next day (1 to 86400).
+std::int64_t SecondsToNextDay(std::int64_t now, int offset_minutes);
 
 // Energy: one point per regen_seconds while below max_energy, counted from energy_ts.
 class EnergyRule {

@@ -95,8 +95,15 @@ const Question* QuestionBank::Draw(int difficulty, const std::unordered_set<int>
   for (int distance = 0; distance <= 4; ++distance) {
     for (const int d : {difficulty - distance, difficulty + distance}) {
       if (d < 1 || d > 5 || (distance == 0 && d != difficulty)) continue;
+      const auto& bucket = byDifficulty_[static_cast<std::size_t>(d)];
+      // A few random picks find an unasked question at once while most are unasked; the scan
+      // below only runs once they are mostly asked. Either way the pick is uniform.
+      for (int attempt = 0; attempt < 8 && !bucket.empty(); ++attempt) {
+        const std::size_t i = bucket[std::uniform_int_distribution<std::size_t>(0, bucket.size() - 1)(rng)];
+        if (!asked.count(questions_[i].id)) return &questions_[i];
+      }
       std::vector<std::size_t> candidates;
-      for (const std::size_t i : byDifficulty_[static_cast<std::size_t>(d)])
+      for (const std::size_t i : bucket)
         if (!asked.count(questions_[i].id)) candidates.push_back(i);
       if (!candidates.empty())
         return &questions_[candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(rng)]];

@@ -6,7 +6,7 @@
 
 namespace pellumo::server {
 
-inline constexpr std::array<const char*, 4> kSqliteMigrations{
+inline constexpr std::array<const char*, 5> kSqliteMigrations{
     // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
     // sign-in claims, purchases.
     R"sql(
@@ -112,7 +112,43 @@ ALTER TABLE quiz_runs ADD COLUMN question_count INTEGER NOT NULL DEFAULT 1;
 ALTER TABLE purchases ADD COLUMN order_id TEXT NOT NULL DEFAULT '';
 CREATE UNIQUE INDEX purchases_order ON purchases (order_id) WHERE order_id != '';
 )sql",
-    // 3: the withdrawal review queue (cash-outs and draw prizes) with each state change written
+    // 3: battle sessions, statistics and results; tier 1 with 1 star is the lowest rank.
+    R"sql(
+CREATE TABLE battle_sessions (
+  id_hash BLOB PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  scene INTEGER NOT NULL,
+  fee INTEGER NOT NULL,
+  day INTEGER NOT NULL,
+  state INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX battle_sessions_by_state ON battle_sessions (state, created_at);
+CREATE TABLE battle_stats (
+  user_id INTEGER PRIMARY KEY REFERENCES users(id),
+  win_repeat INTEGER NOT NULL,
+  wins INTEGER NOT NULL,
+  losses INTEGER NOT NULL,
+  draws INTEGER NOT NULL
+);
+CREATE TABLE battle_results (
+  room_id TEXT NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  robot_opponent INTEGER NOT NULL,
+  scene INTEGER NOT NULL,
+  scores INTEGER NOT NULL,
+  outcome INTEGER NOT NULL,
+  abandoned INTEGER NOT NULL,
+  add_coin INTEGER NOT NULL,
+  dan INTEGER NOT NULL,
+  star INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (room_id, user_id)
+);
+UPDATE users SET star = 1 WHERE dan = 1 AND star = 0;
+)sql",
+    // 4: the withdrawal review queue (cash-outs and draw prizes) with each state change written
     // once, and the coins paid and spent per day and source.
     R"sql(
 CREATE TABLE withdrawals (
@@ -152,7 +188,7 @@ CREATE TABLE coin_flows (
   PRIMARY KEY (day, source)
 ) WITHOUT ROWID;
 )sql",
-    // 4: dollar draw periods with their seeds and results, stakes, won prizes, what each player
+    // 5: dollar draw periods with their seeds and results, stakes, won prizes, what each player
     // has seen of them; the players' daily slot seeds.
     R"sql(
 CREATE TABLE draw_periods (

@@ -111,6 +111,7 @@ class StoreTx {
   virtual bool InsertSlotSeed(int user_id, std::int64_t day, std::string_view seed) = 0;
   // The player's seeds of days before `before_day`, newest first.
   virtual std::vector<SlotSeedRow> PastSlotSeeds(int user_id, std::int64_t before_day, int limit) = 0;
+
   // The withdrawal review queue. InsertWithdrawal returns the new id, or 0 when a draw prize
   // (kind, ref_id) already has a withdrawal that is not rejected.
   virtual std::int64_t InsertWithdrawal(const WithdrawalRow& withdrawal) = 0;
@@ -139,6 +140,19 @@ class StoreTx {
   // Coins paid to and spent by players per server day and source (the operator's figures).
   // SavePlayer adds every change of a balance under the LedgerScope of the thread.
   virtual std::vector<CoinFlowRow> CoinFlows(std::int64_t from_day) = 0;
+
+  // Battles: sessions (looked up by the SHA-256 of their id), per-player statistics, results.
+  virtual void InsertBattleSession(const BattleSessionRow& session) = 0;
+  virtual std::optional<BattleSessionRow> LoadBattleSession(std::string_view id_hash) = 0;
+  // Moves a session from `from` to `to`; false when it was not in `from`.
+  virtual bool SetBattleSessionState(std::string_view id_hash, BattleSessionState from, BattleSessionState to,
+                                     std::int64_t now) = 0;
+  // Sessions in `state` created before `created_before`, oldest first, at most `limit`.
+  virtual std::vector<BattleSessionRow> BattleSessionsInState(BattleSessionState state, std::int64_t created_before,
+                                                              int limit) = 0;
+  virtual BattleStatsRow LoadBattleStats(int user_id) = 0;  // all zeros before the first battle
+  virtual void SaveBattleStats(const BattleStatsRow& stats) = 0;
+  virtual void InsertBattleResult(const BattleResultRow& result) = 0;
 };
 
 // What the coin changes saved on this thread are counted as: the command (or the operator's

@@ -96,6 +96,47 @@ struct RankRow {
   int star = 0;
 };
 
+// A battle session issued by BATTLE_MATCH (the id itself is never stored, only its SHA-256).
+enum class BattleSessionState : int {
+  ISSUED = 0,    // paid, not used yet
+  SEATED = 1,    // bound to a socket: waiting for an opponent or in a battle
+  SETTLED = 2,   // the battle's result is applied
+  REFUNDED = 3,  // expired unused, or its battle ended without a result (the fee went back)
+};
+
+struct BattleSessionRow {
+  std::string id_hash;
+  int user_id = 0;
+  int scene = 0;           // 0 = free match, else the gold scene
+  int fee = 0;             // coins charged
+  std::int64_t day = 0;    // server day of the charge (a free match counts against it)
+  int state = 0;           // BattleSessionState
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+};
+
+struct BattleStatsRow {
+  int user_id = 0;
+  int win_repeat = 0;  // consecutive wins up to now
+  int wins = 0;
+  int losses = 0;
+  int draws = 0;
+};
+
+// One person's result of one battle.
+struct BattleResultRow {
+  std::string room_id;
+  int user_id = 0;
+  bool robot_opponent = false;
+  int scene = 0;
+  int scores = 0;
+  int outcome = 0;  // 1 win, 0 loss, 2 draw
+  bool abandoned = false;  // this player left the battle
+  int add_coin = 0;
+  int dan = 0;
+  int star = 0;
+  std::int64_t created_at = 0;
+};
 
 // A withdrawal in the review queue: a cash-out of coins, or a won draw prize. The payout account
 // is personal data: it stays in this database, is never logged, and operators see it masked
@@ -146,8 +187,6 @@ struct WithdrawalFilter {
   int kind = 0;
   int limit = 100;
 };
-
-}  // namespace pellumo::server
 
 // One period of a dollar draw ticket. The seed is secret until the period is drawn; its hash is
 // published from the opening.
@@ -209,3 +248,5 @@ struct SlotSeedRow {
   std::int64_t day = 0;
   std::string seed;  // 64 hex characters
 };
+
+}  // namespace pellumo::server

@@ -14,7 +14,7 @@ namespace {
 TEST(AppSettings, ReadsEveryKeyAndKeepsDefaultsForTheRest) {
   auto s = AppSettings::Parse(R"({"debug": true, "referrers": "utm_source=shelf",
       "support_email": "help@pellumo.example", "store_page_url": "https://store.example/p",
-      "body_key": "00ff", "tk_key": null, "base_url": "later"})",
+      "body_key": "00ff", "tk_key": null, "base_url": "later", "http_timeout_seconds": 2.5})",
                               "settings.json");
   ASSERT_TRUE(s) << s.error().message;
   EXPECT_TRUE(s.value().debug);
@@ -23,11 +23,13 @@ TEST(AppSettings, ReadsEveryKeyAndKeepsDefaultsForTheRest) {
   EXPECT_EQ(s.value().storePageUrl, "https://store.example/p");
   EXPECT_EQ(s.value().bodyKey, "00ff") << "keys are checked by the host that uses them";
   EXPECT_EQ(s.value().tkKey, "");
+  EXPECT_EQ(s.value().httpTimeoutSeconds, 2.5);
 
   auto empty = AppSettings::Parse("{}", "settings.json");
   ASSERT_TRUE(empty);
   EXPECT_FALSE(empty.value().debug);
   EXPECT_EQ(empty.value().referrers, "") << "no referrer unless one is set";
+  EXPECT_EQ(empty.value().httpTimeoutSeconds, 15) << "a request gives up after 15 s unless set";
 }
 
 TEST(AppSettings, RejectsWhatIsNotASettingsObjectNamingTheKey) {
@@ -41,6 +43,8 @@ TEST(AppSettings, RejectsWhatIsNotASettingsObjectNamingTheKey) {
       {"{\"referrers\": 5}", "\"referrers\""},
       {"{\"support_email\": [\"a\"]}", "\"support_email\""},
       {"{\"debug\": tru", "not valid JSON"},
+      {"{\"http_timeout_seconds\": \"15\"}", "\"http_timeout_seconds\""},
+      {"{\"http_timeout_seconds\": 0}", "\"http_timeout_seconds\""},
   };
   for (const Case& c : cases) {
     auto s = AppSettings::Parse(c.text, "/home/p/settings.json");

@@ -172,6 +172,30 @@ TEST_F(ModuleManagerTest, HideAllHidesEverythingButTheHubInFirstShownOrder) {
   EXPECT_EQ(hidden, (std::vector<int>{static_cast<int>(ModuleType::SignPanel), static_cast<int>(ModuleType::ShopPanel)}));
 }
 
+// The hub brings up a pending sign-in when the quiz is hidden: a hide during HideAll shows a
+// panel for the first time, which grows the list HideAll walks.
+TEST_F(ModuleManagerTest, APanelThatAHideShowsForTheFirstTimeDuringHideAllStaysShown) {
+  auto& mm = ModuleManager::Instance();
+  std::vector<int> hidden;
+  mm.AddEventListener(EventType::HIDE, [&](const pellumo::BaseEvent& e) {
+    const ModuleType type = *e.Get<ModuleType>();
+    hidden.push_back(static_cast<int>(type));
+    if (type == ModuleType::ShopPanel) mm.Show(ModuleType::SignPanel);
+  });
+  // Four panels fill the order list to its capacity, so the fifth first show moves it.
+  for (ModuleType type : {ModuleType::LoadingPanel, ModuleType::RewardAlertPanel, ModuleType::ShopPanel,
+                          ModuleType::AlertPanel})
+    mm.Show(type);
+  mm.HideAll();
+  EXPECT_EQ(hidden, (std::vector<int>{static_cast<int>(ModuleType::LoadingPanel),
+                                      static_cast<int>(ModuleType::RewardAlertPanel),
+                                      static_cast<int>(ModuleType::ShopPanel), static_cast<int>(ModuleType::AlertPanel)}));
+  EXPECT_TRUE(mm.ModuleIsShow(ModuleType::SignPanel));
+  for (ModuleType type : {ModuleType::LoadingPanel, ModuleType::RewardAlertPanel, ModuleType::ShopPanel,
+                          ModuleType::AlertPanel})
+    EXPECT_FALSE(mm.ModuleIsShow(type)) << pellumo::ToString(type);
+}
+
 TEST_F(ModuleManagerTest, DialogsPopInAndOut) {
   auto& mm = ModuleManager::Instance();
   mm.Show(ModuleType::RewardAlertPanel);

@@ -64,14 +64,37 @@ TEST_F(PanelsTest, APlainPayloadShowsTipsAndBothButtonsOnlyClose) {
   EXPECT_FALSE(ModuleManager::Instance().ModuleIsShow(ModuleType::AlertPanel));
 }
 
-TEST_F(PanelsTest, ASecondAlertWhileOneIsVisibleIsDropped) {
-  ModuleManager::Instance().Show(ModuleType::AlertPanel, std::string("first"));
-  ModuleManager::Instance().Show(ModuleType::AlertPanel, std::string("second"));
+// A network alert asked for while a notice shows must still get its buttons: it waits behind the
+// notice. An alert that is already showing or waiting is not shown twice.
+TEST_F(PanelsTest, ASecondAlertWaitsBehindTheVisibleOneAndTheSameAlertShowsOnce) {
+  auto& mm = ModuleManager::Instance();
+  int resets = 0;
+  AlertData network{"Tips", "Network error.", [&] { ++resets; }, [&] { ++resets; }};
+  mm.Show(ModuleType::AlertPanel, std::string("A new version is here."));
+  mm.Show(ModuleType::AlertPanel, network);
+  mm.Show(ModuleType::AlertPanel, network);
+  mm.Show(ModuleType::AlertPanel, std::string("A new version is here."));
   RunSeconds(0.3f);
-  EXPECT_EQ(Alert()->shownMessage(), "first");
+  EXPECT_EQ(Alert()->shownMessage(), "A new version is here.");
+  EXPECT_EQ(Alert()->waiting(), 1u);
   ASSERT_TRUE(driver_->Tap(AlertPath("baseUI/Buttons/OkBtn")));
   RunSeconds(0.3f);
-  EXPECT_FALSE(ModuleManager::Instance().ModuleIsShow(ModuleType::AlertPanel)) << "the second never appears";
+  ASSERT_TRUE(mm.ModuleIsShow(ModuleType::AlertPanel)) << "the waiting alert follows";
+  EXPECT_EQ(Alert()->shownMessage(), "Network error.");
+  EXPECT_EQ(resets, 0);
+  ASSERT_TRUE(driver_->Tap(AlertPath("baseUI/Buttons/OkBtn")));
+  EXPECT_EQ(resets, 1);
+  RunSeconds(0.3f);
+  EXPECT_FALSE(mm.ModuleIsShow(ModuleType::AlertPanel)) << "each alert once";
+
+  // Hidden from outside (the network reset hides every panel), the visible alert still makes
+  // way for the one behind it.
+  mm.Show(ModuleType::AlertPanel, std::string("first"));
+  mm.Show(ModuleType::AlertPanel, std::string("second"));
+  mm.HideAll();
+  RunFrames(2);
+  ASSERT_TRUE(mm.ModuleIsShow(ModuleType::AlertPanel));
+  EXPECT_EQ(Alert()->shownMessage(), "second");
 }
 
 TEST_F(PanelsTest, LoadingCaptionShowsExactlyForABooleanPayload) {

@@ -1,6 +1,6 @@
 // Our client against the reference Node.js server (ref_server.js).
 #include "tests/interop/ClientProbe.h"
-#include "tests/interop/PeerProcess.h"
+#include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 

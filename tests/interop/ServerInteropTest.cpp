@@ -2,7 +2,7 @@
 // server, in-process or forked (when the test kills, freezes or restarts it).
 #include "engine/net/ConformanceServer.h"
 #include "engine/net/SocketIoServer.h"
-#include "tests/interop/PeerProcess.h"
+#include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 

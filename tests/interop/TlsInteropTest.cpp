@@ -2,7 +2,7 @@
 // certificates connect (with SNI), a host-name mismatch or an untrusted certificate is refused.
 #include "engine/net/SocketIoServer.h"
 #include "tests/interop/ClientProbe.h"
-#include "tests/interop/PeerProcess.h"
+#include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "core/util/Constant.h"
 #include "core/bus/EventDispatcher.h"
 #include "core/panels/ModuleManager.h"
+#include "core/panels/PopMessageUtil.h"
 #include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
@@ -310,6 +311,47 @@ TEST_F(QuizScreensTest, TheMainEnergyWidgetRegeneratesAndOthersOnlyShow) {
       EXPECT_EQ(config().energy.energy, max) << "no regeneration at the cap";
     }
   }
+}
+
+}  // namespace
+}  // namespace quiztest
+
+namespace quiztest {
+namespace {
+
+// The prop buttons cost what the server's rules say, and the ad button knows when the day's
+// lantern ads are used up.
+TEST_F(QuizScreensTest, PropsCostWhatTheServerSaysAndTheAdButtonStopsAtTheDaysLimit) {
+  Boot({{"quiz", {{"remove_cost", 2}, {"reveal_cost", 4}}},
+        {"player", {{"start_prop", 3}}},
+        {"ad_config", {{"ad_prop_reward", {{"reward_count", 1}}}}}});
+  RecordAds();
+  PressQuizButton();
+  WaitForReady();
+  EXPECT_EQ(TextOf(std::string(kQuiz) + "/Props/RemoveBtn/Cost/N"), "2");
+  EXPECT_EQ(TextOf(std::string(kQuiz) + "/Props/RevealBtn/Cost/N"), "4");
+  // Three lanterns do not pay for a reveal at 4: the lantern dialog, nothing sent.
+  Tap(std::string(kQuiz) + "/Props/RevealBtn");
+  EXPECT_TRUE(Visible(ModuleType::LanternAlertPanel));
+  EXPECT_EQ(RequestsTo("/game/useprop"), 0);
+  ModuleManager::Instance().Hide(ModuleType::LanternAlertPanel);
+  driver_->RunSeconds(0.3f);
+  // They pay for a removal at 2.
+  Tap(std::string(kQuiz) + "/Props/RemoveBtn");
+  WaitFor([this] { return Quiz()->withoutWrongAnswers.size() == 1; }, "a removed choice");
+  EXPECT_EQ(config().prop, 1);
+
+  // The day's one lantern ad pays; after it the button says the limit is reached, with no ad.
+  Tap(std::string(kQuiz) + "/Props/AdBtn");
+  WaitFor([this] { return config().prop > 1; }, "the lanterns of the ad");
+  EXPECT_EQ(http().AdBannerConfig()->ad_prop_reward.reward_count, 0);
+  driver_->RunSeconds(2);
+  const size_t ads = Shown().size();
+  Tap(std::string(kQuiz) + "/Props/AdBtn");
+  driver_->RunSeconds(1);
+  EXPECT_EQ(Shown().size(), ads) << "no ad that could not pay";
+  EXPECT_EQ(pellumo::PopMessageUtil::Instance().showingTexts().back(), pellumo::Constant::AD_BANNER_LIMIT_TIP);
+  EXPECT_FALSE(Visible(ModuleType::AlertPanel));
 }
 
 }  // namespace

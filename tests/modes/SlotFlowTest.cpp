@@ -1,5 +1,5 @@
 // The slot machine played end to end against the real server from the hub's gift boxes: a gift box opens it, the free spin
-// comes first, the reels land on the server's symbols, and prizes are claimed plain or doubled.
+// comes first, the reels land on the server's symbols, and prizes are claimed plain or multiplied.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tests/support/GameClientFixture.h"
+#include "host/desktop/RewardedVideoSimulator.h"
+#include "core/panels/PopMessageUtil.h"
 #include "core/panels/AlertPanel.h"
 #include "core/bus/EventDispatcher.h"
 #include "engine/render/Image.h"
@@ -34,6 +36,7 @@ class SlotFlowTest : public gametest::GameClientFixture {
     config_.slot.free_weights = {{1, 100}};
     config_.slot.ad_weights = {{3, 100}};
     config_.slot.max_ad_count = 1;
+    config_.slot.double_multiple = 3;  // not the usual 2: the prize dialog says what the server pays
     StartServer();
     Launch();
     ASSERT_TRUE(RunChain());
@@ -172,7 +175,7 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_EQ(TextOf(kPanel + "TopBar/CoinGroup/Value"), std::to_string(coins + 50));
 }
 
-TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefusedSpinReturnsToIdle) {
+TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndThenTheWatchButtonSaysTheDayIsUsed) {
   Tap(Gift(1));
   Tap(kPanel + "FreeBtn");
   ASSERT_TRUE(SpinToTheEnd());
@@ -191,6 +194,7 @@ TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefus
   EXPECT_EQ(prize, config_.slot.lantern_prize);
   Pop();
   EXPECT_EQ(driver_->Read(kPrize + "baseUI/Content/Icon").value().sprite, "Texture/lantern_icon");
+  EXPECT_EQ(TextOf(kPrize + "baseUI/Buttons/WatchBtn/Label"), "Claim x3");
   const int lanterns = HttpManager().ConfigData()->prop;
   EXPECT_EQ(TextOf(kPanel + "TopBar/LanternGroup/Value"), std::to_string(lanterns));
   int lanternEvents = 0;
@@ -201,19 +205,20 @@ TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndARefus
   ASSERT_TRUE(Settle());
   Pop();
   EXPECT_EQ(lanternEvents, 1);
-  EXPECT_EQ(HttpManager().ConfigData()->prop, lanterns + 2 * prize) << "claimed with is_double 1";
-  EXPECT_EQ(ServerPlayer().prop, lanterns + 2 * prize);
-  EXPECT_EQ(TextOf(kPanel + "TopBar/LanternGroup/Value"), std::to_string(lanterns + 2 * prize));
+  EXPECT_EQ(HttpManager().ConfigData()->prop, lanterns + 3 * prize) << "claimed with is_double 1";
+  EXPECT_EQ(ServerPlayer().prop, lanterns + 3 * prize);
+  EXPECT_EQ(TextOf(kPanel + "TopBar/LanternGroup/Value"), std::to_string(lanterns + 3 * prize));
 
-  // The day's only ad spin is used: the server refuses the next one, its alert shows, and the
-  // screen is idle again, so it can be closed.
+  // The day's only ad spin is used (the spin's answer said so): the watch button says so rather
+  // than play a video whose spin the server would refuse.
+  const int videos = engine_->System<pellumo::RewardedVideoSimulator>().showRequests();
   Tap(kPanel + "WatchBtn");
-  ASSERT_TRUE(RunUntil([this] { return Visible(ModuleType::AlertPanel); }));
+  driver_->RunSeconds(1);
+  EXPECT_EQ(engine_->System<pellumo::RewardedVideoSimulator>().showRequests(), videos) << "no video";
+  EXPECT_EQ(pellumo::PopMessageUtil::Instance().showingTexts(),
+            std::vector<std::string>{"Advertising limit has been reached."});
   EXPECT_FALSE(Panel()->IsStart());
-  EXPECT_FALSE(Grey(kPanel + "WatchBtn"));
-  Pop();
-  Tap("Main/UICanvas/AlertPanel/baseUI/Buttons/OkBtn");
-  Pop();
+  EXPECT_FALSE(Visible(ModuleType::AlertPanel));
   const int exits = pellumo::PlayerStateManager::Instance().ExitSlotAdShowGap();
   Tap(kPanel + "CloseBtn");
   driver_->RunFrames(2);

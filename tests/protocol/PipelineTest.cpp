@@ -2,6 +2,12 @@
 // by the debug flag, the log lines, the loading cover, and what the user sees and which events
 // follow for every kind of failure.
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "ClientFixture.h"
 #include "core/state/AppSettings.h"
 #include "core/util/Constant.h"
@@ -209,6 +215,33 @@ TEST_F(PipelineTest, ARefusedConnectionShowsTheNetworkAlertAndOneNetworkErrorPer
   }
 }
 
+// A server that takes the connection and never answers: the request gives up after the
+// settings' time and fails as a refused connection does.
+TEST_F(PipelineTest, AServerThatNeverAnswersTimesOutIntoTheNetworkAlert) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);  // connections complete in the kernel; nobody reads them
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  std::ofstream(clientDir_ / pellumo::AppSettings::kFileName) << R"({"http_timeout_seconds": 1})";
+  settings_.releaseHost = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  settings_.releaseCommonHost = settings_.releaseHost;
+  Launch();
+  http().RequestCommonConfig();
+  ASSERT_TRUE(Settle(10)) << "the request never gave up";
+  ASSERT_TRUE(AlertVisible());
+  EXPECT_EQ(AlertMessage(), pellumo::Constant::NETWORK_ERROR_TIP);
+  auto returns = events_.ServerReturns();
+  ASSERT_EQ(returns.size(), 1u);
+  EXPECT_FALSE(returns[0].isSuccess);
+  TapAlert(true);
+  EXPECT_EQ(networkErrors_, 1);
+  ::close(listener);
+}
+
 TEST_F(PipelineTest, TwoFailingRequestsShowOneAlertAndOneNetworkError) {
   settings_.releaseHost = RefusingUrl();
   settings_.releaseCommonHost = settings_.releaseHost;
@@ -227,7 +260,7 @@ TEST_F(PipelineTest, TwoFailingRequestsShowOneAlertAndOneNetworkError) {
   ASSERT_TRUE(AlertVisible());
   TapAlert(true);
   driver_->RunSeconds(0.5f);
-  EXPECT_FALSE(AlertVisible()) << "the second alert was dropped, not queued";
+  EXPECT_FALSE(AlertVisible()) << "the same alert twice is shown once";
   EXPECT_EQ(networkErrors_, 1);
 }
 

@@ -227,10 +227,17 @@ TEST(Days, ADayChangesAtMidnightInTheConfiguredZone) {
     const std::int64_t midnight = ((fixture.now() + zone) / 86400 + 1) * 86400 - zone;
     fixture.Advance(midnight - 1 - fixture.now());
     const auto claim = [&] { return player.Call(CmdEnum::AD_BANNER_REWARD, {{"reward_key", "ad_energy_reward"}}).code(); };
+    // The player configuration tells the client the day and when the next one starts.
+    const auto day = [&] { return player.Call(CmdEnum::CONFIG).data(); };
+    const Json before = day();
+    EXPECT_EQ(before["next_day_seconds"], 1) << offset;
     EXPECT_EQ(claim(), 0) << offset << ": a second before midnight";
     EXPECT_EQ(claim(), 9107) << offset << ": the day's one view is used";
     fixture.Advance(1);
     EXPECT_EQ(claim(), 0) << offset << ": midnight there starts a new day";
+    const Json after = day();
+    EXPECT_EQ(after["server_day"], before["server_day"].get<int>() + 1) << offset;
+    EXPECT_EQ(after["next_day_seconds"], 86400) << offset;
   }
 }
 

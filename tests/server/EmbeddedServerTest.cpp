@@ -1,6 +1,7 @@
 // The in-process form: a free loopback port, keys created once in an owner-only key file that a
 // client reads to speak to it, and the same keys (and data) after a restart; days in the local
-// time zone; a client on a virtual clock not held to real time.
+// time zone; a client on a virtual clock not held to real time; the battle server on its URL.
+#include "BattleFixture.h"
 #include "ServerFixture.h"
 
 #include "server/EmbeddedServer.h"
@@ -135,6 +136,23 @@ TEST(EmbeddedServer, ReportsWhyItCannotStart) {
   std::string error;
   EXPECT_FALSE(EmbeddedServer::Start(options, &error));
   EXPECT_NE(error.find("missing-config.json"), std::string::npos) << error;
+}
+
+TEST(EmbeddedServer, ServesTheBattleServerOnItsOwnUrl) {
+  TempDir dir;
+  EmbeddedServer::Options options;
+  options.data_dir = dir.path();
+  options.questions_path = std::string(PELLUMO_TEST_DATA) + "/questions.json";
+  options.log_level = LogLevel::OFF;
+  std::string error;
+  auto server = EmbeddedServer::Start(options, &error);
+  ASSERT_TRUE(server) << error;
+  const auto port = static_cast<unsigned short>(std::stoi(server->url().substr(server->url().rfind(':') + 1)));
+  BattleClient client(port, std::string(48, 'f'));
+  ASSERT_TRUE(client.Next("open"));
+  const auto refused = client.Next("businessError");
+  ASSERT_TRUE(refused) << "the battle server answered on the embedded server's port";
+  EXPECT_EQ((*refused)["code"], 9001);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(ProtocolShape, AccountAndConfigurationCommands) {
       {CmdEnum::CONFIG, {{"device_id", ""}, {"platform", 1}},
        {"user_name", "avatar", "coin", "open_withdraw", "message_red", "best_record", "system_time", "success_number",
         "failed_number", "prop", "max_topic_count", "show_ad_by_day", "sign_status", "level", "energy", "rate", "dan",
-        "gift_status", "gift_progress", "dollar_win_status", "teaser_level"}},
+        "gift_status", "gift_progress", "dollar_win_status", "teaser_level", "server_day", "next_day_seconds"}},
       {CmdEnum::LOGIN, {{"app_version", 6}, {"facebook_id", 0}}, {"coin", "cash"}},
       {CmdEnum::USERSTATUS, Json::object(), {"fyber_offer_wall_reward", "message_count"}},
       {CmdEnum::AD_CONFIG, {{"module_id", 4}, {"pkg_ver", 6}, {"file_version", 0}}, {"app_config", "game_config"}},
@@ -111,7 +111,12 @@ TEST_F(ProtocolShape, AccountAndConfigurationCommands) {
   EXPECT_EQ(Keys(ad["quizPlayerNum"]), (K{"max_players", "min_players"}));
   EXPECT_EQ(Keys(ad["slotConfig"][2]), (K{"number"}));
   EXPECT_EQ(ad["giftConfig"].size(), 3u);
-  EXPECT_EQ(Ok(player.Call(CmdEnum::AD_CONFIG))["game_config"], Json::object());
+  // The rules the screens show before the player acts come from the server's rules.
+  const auto& rules = fixture.server().config();
+  EXPECT_EQ(Ok(player.Call(CmdEnum::AD_CONFIG))["game_config"],
+            (Json{{"remove_prop_cost", rules.quiz.remove_cost},
+                  {"reveal_prop_cost", rules.quiz.reveal_cost},
+                  {"slot_double_multiple", rules.slot.double_multiple}}));
 
   const Json mail = Ok(player.Call(CmdEnum::MESSAGE, {{"page_name", 1}, {"page_size", 12}}));
   ASSERT_EQ(mail["list"].size(), 1u);
@@ -187,7 +192,8 @@ TEST_F(ProtocolShape, QuizSlotSignAndShopCommands) {
   EXPECT_EQ(Keys(buy), (K{"type", "add_num", "coin"}));
 
   const Json spin = Ok(player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}));
-  EXPECT_EQ(Keys(spin), (K{"multiples", "reward_info", "energy", "fairness"}));
+  EXPECT_EQ(Keys(spin), (K{"multiples", "reward_info", "energy", "ad_spins_left", "fairness"}));
+  EXPECT_EQ(spin["ad_spins_left"], fixture.server().config().slot.max_ad_count - 1);
   EXPECT_EQ(Keys(spin["fairness"]),
             (K{"scheme", "user_id", "day", "nonce", "box_index", "type", "seed_hash", "weights", "prizes"}));
   EXPECT_EQ(Keys(spin["reward_info"]), (K{"reward_type", "rand_string", "reward"}));

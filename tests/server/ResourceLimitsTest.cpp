@@ -1,7 +1,8 @@
 // What a hostile client can hold or fill: rate-limit buckets (only verified players and
-// addresses get one), registrations per address, connections in all and per address, slow or
-// silent headers, transfer codings, and the log (refusals are aggregated, counted exactly).
-#include "ServerFixture.h"
+// addresses get one), registrations per address, connections in all and per address (Socket.IO
+// ones included), slow or silent headers, transfer codings, and the log (refusals are
+// aggregated, counted exactly).
+#include "BattleFixture.h"
 
 #include "server/http/ClientAddress.h"
 #include "server/ops/RateLimiter.h"
@@ -33,6 +34,16 @@ int RegisterWith(ServerFixture& fixture, LoopbackClient::Headers headers) {
 }
 
 int Status(const std::string& answer) { return answer.size() > 12 ? std::atoi(answer.c_str() + 9) : 0; }
+
+// Whether `connections()` comes to `count` within a few seconds.
+bool ConnectionsReach(ServerFixture& fixture, int count) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (fixture.server().connections() != count) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 TEST(RateLimiter, KeepsAtMostItsBucketsAndForgetsTheLeastRecentlyUsed) {
   RateLimiter::Options options;
@@ -166,6 +177,71 @@ TEST(Connections, AtTheCapANewConnectionTakesThePlaceOfTheLongestIdle) {
   EXPECT_TRUE(idle[0]->ClosedWithin(5)) << "the longest idle connection made room";
   EXPECT_LE(fixture.server().connections(), 4);
   EXPECT_GE(fixture.server().metrics().RefusedCount("connection_evicted"), 1u);
+}
+
+// Connections handed over to the battle server (WebSockets, a long-poll waiting for packets)
+// hold their place under the per-address cap until they close.
+TEST(Connections, SocketIoConnectionsCountUnderThePerAddressCapWhileTheyLive) {
+  GameConfig config = BattleConfig();
+  config.battle.ping_interval_ms = 30000;  // the poll below waits for the test's length
+  config.server.max_connections_per_address = 3;
+  ServerFixture fixture(config);
+  auto first = std::make_unique<BattleClient>(fixture.port(), "", false);
+  BattleClient second(fixture.port(), "", false);
+  ASSERT_TRUE(first->Next("open") && second.Next("open"));
+  std::string sid;
+  {
+    RawConnection handshake(fixture.port());
+    handshake.Send("GET /socket.io/?EIO=4&transport=polling HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string open = handshake.Read(5);
+    const auto at = open.find("\r\n\r\n0{");
+    ASSERT_NE(at, std::string::npos) << open;
+    sid = Json::parse(open.substr(at + 5))["sid"].get<std::string>();
+    EXPECT_TRUE(handshake.ClosedWithin(5)) << "a handed-over connection serves one request";
+  }
+  RawConnection poll(fixture.port());
+  poll.Send("GET /socket.io/?EIO=4&transport=polling&sid=" + sid + " HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(ConnectionsReach(fixture, 3));
+
+  BattleClient late(fixture.port(), "", false);  // retries every 100 ms
+  EXPECT_TRUE(late.Next("error")) << "a fourth connection from the address is refused";
+  EXPECT_EQ(late.CountAfter("open", 300ms), 0);
+  RawConnection health(fixture.port());
+  EXPECT_TRUE(health.ClosedWithin(5)) << "so is a health check from it";
+  RawConnection elsewhere(fixture.port(), "127.0.0.2");
+  elsewhere.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(Status(elsewhere.Read(5)), 200) << "another address is not held up";
+  EXPECT_GE(fixture.server().metrics().RefusedCount("address_cap"), 2u);
+
+  first.reset();  // its WebSocket closes and gives its place back
+  EXPECT_TRUE(late.Next("open")) << "the next retry gets in";
+}
+
+// At the overall cap a Socket.IO connection is one more idle connection: the one heard from
+// longest ago makes room for a health check, and is gone from the count once closed.
+TEST(Connections, AtTheCapTheSocketIoConnectionHeardFromLongestAgoMakesRoom) {
+  GameConfig config = BattleConfig();
+  config.server.max_connections = 3;
+  config.server.max_connections_per_address = 0;
+  ServerFixture fixture(config);
+  std::vector<std::unique_ptr<BattleClient>> sockets;
+  for (int i = 0; i < 3; ++i) {
+    sockets.push_back(std::make_unique<BattleClient>(fixture.port(), "", false, 10s));  // no quick retry
+    ASSERT_TRUE(sockets.back()->Next("open")) << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(ConnectionsReach(fixture, 3));
+  // Heard from last now (a refused event leaves the socket open).
+  sockets[0]->Emit("readyToGo", Json::object());
+  ASSERT_TRUE(sockets[0]->Next("businessError"));
+
+  RawConnection health(fixture.port(), "127.0.0.50");
+  health.Send("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(Status(health.Read(5)), 200) << "a health check gets in at the cap";
+  EXPECT_TRUE(sockets[1]->Next("error")) << "the socket heard from longest ago was closed";
+  EXPECT_EQ(sockets[0]->CountAfter("error", 200ms) + sockets[2]->CountAfter("error", 0ms), 0);
+  EXPECT_TRUE(ConnectionsReach(fixture, 2));
+  EXPECT_EQ(fixture.server().metrics().RefusedCount("connection_evicted"), 1u);
 }
 
 TEST(Connections, HeadersHaveTheirOwnDeadlineApartFromKeepAlive) {

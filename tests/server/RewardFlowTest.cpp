@@ -189,7 +189,7 @@ TEST(Rank, PlayersAreOrderedByDanThenStarsWithTheirOwnPlace) {
   EXPECT_EQ(rank["list"][0]["rank"], 1);
   EXPECT_EQ(rank["self"]["rank"], 2);
   EXPECT_EQ(rank["self"]["user_id"], b.user_id());
-  EXPECT_EQ(rank["self"]["dan"], (Json{{"dan", 1}, {"star", 0}}));
+  EXPECT_EQ(rank["self"]["dan"], (Json{{"dan", 1}, {"star", 1}}));
 }
 
 }  // namespace

@@ -47,21 +47,33 @@ GameConfig TestConfig() {
 }
 
 ServerFixture::ServerFixture(GameConfig config, std::FILE* log)
-    : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key) {
+    : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key), config_(std::move(config)), log_(log) {
+  Launch(0);
+}
+
+void ServerFixture::Launch(unsigned short port) {
   ServerOptions options;
   options.data_dir = dir_.path();
-  options.config = std::move(config);
+  options.port = port;
+  options.config = config_;
   options.keys = TestKeys();
   options.questions_path = std::string(PELLUMO_TEST_DATA) + "/questions.json";
   options.clock = [this] { return now_.load(); };
-  options.log_level = log ? LogLevel::INFO : LogLevel::OFF;
-  if (log) options.log_file = log;
+  options.log_level = log_ ? LogLevel::INFO : LogLevel::OFF;
+  if (log_) options.log_file = log_;
   std::string error;
   server_ = GameServer::Create(std::move(options), error);
   if (!server_ || !server_->Start(error)) {
     ADD_FAILURE() << "server did not start: " << error;
     std::abort();
   }
+}
+
+void ServerFixture::Restart() {
+  const unsigned short port = server_->port();
+  server_->Stop();
+  server_.reset();
+  Launch(port);
 }
 
 ServerFixture::~ServerFixture() { server_->Stop(); }

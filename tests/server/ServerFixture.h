@@ -44,6 +44,9 @@ class ServerFixture {
   explicit ServerFixture(GameConfig config = TestConfig(), std::FILE* log = nullptr);
   ~ServerFixture();
 
+  // Stops the server and starts it again on the same data directory and port.
+  void Restart();
+
   GameServer& server() { return *server_; }
   const std::string& data_dir() const { return dir_.path(); }
   unsigned short port() const { return server_->port(); }
@@ -58,7 +61,11 @@ class ServerFixture {
   std::atomic<std::int64_t> now_{1'750'000'000};  // a fixed start: 2025-06-15 15:06:40 UTC
   wire::BodyCipher cipher_;
   wire::TkSigner signer_;
+  GameConfig config_;
+  std::FILE* log_;
   std::unique_ptr<GameServer> server_;
+
+  void Launch(unsigned short port);
 };
 
 // An answer: HTTP status and the parsed envelope.

@@ -1,6 +1,7 @@
 // The game API over HTTPS (--tls-cert / --tls-key) with a certificate made for the test, spoken
-// to by the client's own HTTP stack with its certificate and host name checks on.
-#include "ServerFixture.h"
+// to by the client's own HTTP stack with its certificate and host name checks on; battles over
+// wss on the same port, and Socket.IO long-polling there.
+#include "BattleFixture.h"
 
 #include "engine/services/HttpClient.h"
 
@@ -59,12 +60,12 @@ engine::HttpResponse PostNow(engine::HttpClient& client, const std::string& url,
   return t.Done() ? t.Response() : engine::HttpResponse{true, "test gave up", 0, ""};
 }
 
-TEST(Tls, TheGameApiIsServedOverHttpsToAClientThatVerifiesIt) {
-  TempDir dir;
-  WriteCertificate(dir.path());
+// A started server on HTTPS with the certificate of `dir` (WriteCertificate); nullptr after a
+// failed test assertion.
+std::unique_ptr<GameServer> StartTls(const TempDir& dir, GameConfig config) {
   ServerOptions options;
   options.data_dir = dir.path() + "/data";
-  options.config = TestConfig();
+  options.config = std::move(config);
   options.keys = TestKeys();
   options.questions_path = std::string(PELLUMO_TEST_DATA) + "/questions.json";
   options.log_level = LogLevel::OFF;
@@ -72,7 +73,66 @@ TEST(Tls, TheGameApiIsServedOverHttpsToAClientThatVerifiesIt) {
   options.tls_key_file = dir.path() + "/key.pem";
   std::string error;
   auto server = GameServer::Create(std::move(options), error);
-  ASSERT_TRUE(server && server->Start(error)) << error;
+  if (!server || !server->Start(error)) {
+    ADD_FAILURE() << "server did not start: " << error;
+    return nullptr;
+  }
+  return server;
+}
+
+// A player on HTTPS, as the game sends its commands: registers first, then each call carries
+// the form fields, token and tk.
+class HttpsPlayer {
+ public:
+  HttpsPlayer(std::string base, const std::string& caFile) : base_(std::move(base)), client_(ClientOptions(caFile)) {
+    const Json answer = Call(CmdEnum::REGISTER, {{"device_id", device_}, {"platform", 1}});
+    EXPECT_EQ(answer.value("code", -1), 0) << answer.dump();
+    if (answer.value("code", -1) != 0) return;
+    token_ = answer["data"]["token"].get<std::string>();
+    userId_ = answer["data"]["user_id"].get<int>();
+  }
+
+  Json Call(CmdEnum cmd, const Json& fields) {
+    Json form = {{"version_code", 6}, {"user_id", userId_}, {"time", std::time(nullptr)}};
+    for (const auto& item : fields.items()) form[item.key()] = item.value();
+    std::vector<std::pair<std::string, std::string>> headers{
+        {"tk", wire::TkSigner(TestKeys().tk_key).Sign(device_)}, {"cid", "pellumo"}, {"platform", "1"}};
+    if (!token_.empty()) headers.emplace_back("Authorization", token_);
+    const engine::HttpResponse response =
+        PostNow(client_, base_ + std::string(wire::DisplayText(cmd)), cipher_.Encrypt(form.dump()), std::move(headers));
+    return Json::parse(response.body, nullptr, false);
+  }
+
+ private:
+  static engine::HttpClient::Options ClientOptions(const std::string& caFile) {
+    engine::HttpClient::Options o;
+    o.caFile = caFile;
+    o.transferTimeout = std::chrono::seconds(10);
+    return o;
+  }
+  std::string base_;
+  engine::HttpClient client_;
+  const wire::BodyCipher cipher_{TestKeys().body_key};
+  std::string device_ = NewDeviceId();
+  std::string token_;
+  int userId_ = 0;
+};
+
+engine::HttpResponse GetNow(engine::HttpClient& client, const std::string& url) {
+  engine::HttpTransfer t = client.Get(url);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!t.Done() && std::chrono::steady_clock::now() < giveUp) {
+    client.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return t.Done() ? t.Response() : engine::HttpResponse{true, "test gave up", 0, ""};
+}
+
+TEST(Tls, TheGameApiIsServedOverHttpsToAClientThatVerifiesIt) {
+  TempDir dir;
+  WriteCertificate(dir.path());
+  auto server = StartTls(dir, TestConfig());
+  ASSERT_TRUE(server);
   const std::string base = server->base_url();
   EXPECT_EQ(base.rfind("https://127.0.0.1:", 0), 0u) << base;
 
@@ -107,6 +167,64 @@ TEST(Tls, TheGameApiIsServedOverHttpsToAClientThatVerifiesIt) {
     }
   }
   server->Stop();
+}
+
+TEST(Tls, BattlesRunOverWssOnTheSamePortToAClientThatVerifiesIt) {
+  TempDir dir;
+  WriteCertificate(dir.path());
+  GameConfig config = BattleConfig();
+  config.battle.match_wait_ms = 200;  // the server's robot takes the other seat
+  auto server = StartTls(dir, config);
+  ASSERT_TRUE(server);
+  const std::string base = server->base_url();
+  const std::string trusted = dir.path() + "/cert.pem";
+  HttpsPlayer player(base, trusted);
+  const Json match = player.Call(CmdEnum::BATTLE_MATCH, {{"scene", 0}});
+  ASSERT_EQ(match.value("code", -1), 0) << match.dump();
+  const std::string session = match["data"]["session_id"].get<std::string>();
+
+  auto wss = [&](const std::string& caFile) {
+    engine::net::SocketIoClientOptions options;
+    options.url = "wss://127.0.0.1:" + std::to_string(server->port());
+    options.caFile = caFile;
+    options.reconnection = false;
+    options.connectTimeout = 3s;
+    return std::make_unique<BattleClient>(options, session);
+  };
+  {
+    auto stranger = wss("");
+    EXPECT_TRUE(stranger->Next("error")) << "a client that does not trust the certificate does not connect";
+    EXPECT_EQ(stranger->CountAfter("open", 0ms), 0);
+  }
+  // The session is still unbound: the client that trusts the certificate is matched with it.
+  auto client = wss(trusted);
+  ASSERT_TRUE(client->Next("open"));
+  const auto matched = client->Next("matchOver");  // the answer to its "matching"
+  ASSERT_TRUE(matched);
+  EXPECT_EQ(Opponent(*matched, session)["is_robot"], 1);
+  client->Ready(0);
+  const auto question = client->Next("sendQuestion");
+  ASSERT_TRUE(question);
+  EXPECT_EQ((*question)["current_topic_index"], 1);
+
+  // Long-polling comes through on TLS as well, without the upgrade: the handshake, a CONNECT
+  // posted, and its answer collected by the next poll.
+  engine::HttpClient::Options pollOptions;
+  pollOptions.caFile = trusted;
+  pollOptions.transferTimeout = std::chrono::seconds(10);
+  engine::HttpClient poller(pollOptions);
+  const std::string endpoint = base + "/socket.io/?EIO=4&transport=polling";
+  const engine::HttpResponse open = GetNow(poller, endpoint);
+  ASSERT_EQ(open.status, 200) << open.error;
+  ASSERT_EQ(open.body.rfind("0{", 0), 0u) << open.body;
+  const Json handshake = Json::parse(open.body.substr(1));
+  EXPECT_EQ(handshake["upgrades"], Json::array());
+  const std::string withSid = endpoint + "&sid=" + handshake["sid"].get<std::string>();
+  EXPECT_EQ(PostNow(poller, withSid, "40", {}).body, "ok");
+  const engine::HttpResponse connected = GetNow(poller, withSid);
+  EXPECT_EQ(connected.body.rfind("40{\"sid\":", 0), 0u) << connected.body;
+  EXPECT_EQ(GetNow(poller, base + "/healthz").body, "ok\n");
+  server->Stop();  // with a wss and a polling session still open
 }
 
 TEST(Tls, AMissingOrHalfGivenCertificateStopsTheStart) {

@@ -19,8 +19,9 @@
 
 namespace e2e {
 
-// The whole game, headless, against the embedded server in a fresh data directory: boot, the
-// scene, and a test driver whose waits let real time pass while requests are in flight.
+// The whole game, headless, against the embedded server (or a server of the test's) in a fresh
+// data directory: boot, the scene, and a test driver whose waits let real time pass while
+// requests are in flight.
 // Launch() can be called again to restart the game on the same data (a second launch).
 class GameHarness : public ::testing::Test {
  protected:
@@ -41,6 +42,7 @@ class GameHarness : public ::testing::Test {
     o.headless = true;
     o.dataDir = dataDir_;
     o.pinnedClock = pinned_;
+    o.serverUrl = serverUrl_;
     auto launched = client_.Launch(o);
     ASSERT_TRUE(launched) << launched.error().message;
     app_ = &client_.app();
@@ -75,6 +77,7 @@ class GameHarness : public ::testing::Test {
   testsupport::TempDir tempDir_;
   const std::filesystem::path dataDir_ = tempDir_.Path();
   std::optional<std::chrono::system_clock::time_point> pinned_;
+  std::string serverUrl_;  // a server of the test's own; empty: the game's embedded one
   testsupport::TestClient client_;
   pellumo::GameApp* app_ = nullptr;
   engine::TestDriver* driver_ = nullptr;

@@ -1,9 +1,7 @@
 #include "tests/support/TestClient.h"
 
 #include "core/boot/SingletonInstance.h"
-#include "engine/services/HttpService.h"
 #include "engine/services/WallClock.h"
-#include "protocol/HttpManager.h"
 
 namespace testsupport {
 
@@ -24,12 +22,7 @@ engine::Status TestClient::Start() {
   if (!app_) return engine::Error{"TestClient::Start: Boot first"};
   if (auto started = app_->StartScene(); !started) return started;
   driver_ = std::make_unique<engine::TestDriver>(app_->engine());
-  driver_->AddBusy([] {
-    if (pellumo::SingletonInstance<pellumo::HttpManager>::Exists() && pellumo::HttpManager::Instance().InFlight() > 0)
-      return true;
-    auto* http = engine::Engine::Get().FindSystem<engine::HttpService>();
-    return http && http->client().InFlight() > 0;
-  });
+  driver_->AddBusy(&pellumo::GameApp::RequestsInFlight);
   for (auto& busy : busy_) driver_->AddBusy(busy);
   driver_->RunFrames(1);  // Main's first frame: the managers set up
   return engine::Status::Ok();

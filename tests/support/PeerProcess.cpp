@@ -1,4 +1,4 @@
-#include "tests/interop/PeerProcess.h"
+#include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 

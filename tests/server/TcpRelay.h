@@ -1,0 +1,37 @@
+// A TCP relay on 127.0.0.1 in front of a server, whose connections a test can cut at once, as a
+// network drop would (both ends see the connection end; nobody says goodbye).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pellumo::server::test {
+
+class TcpRelay {
+ public:
+  explicit TcpRelay(unsigned short upstreamPort);
+  ~TcpRelay();
+  TcpRelay(const TcpRelay&) = delete;
+  TcpRelay& operator=(const TcpRelay&) = delete;
+
+  unsigned short port() const { return port_; }
+  // Cuts every connection open now; later ones are relayed again.
+  void CutAll();
+
+ private:
+  struct Pair;
+  void Accept();
+
+  unsigned short upstream_;
+  unsigned short port_ = 0;
+  int listener_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Pair>> pairs_;
+  std::thread acceptor_;
+};
+
+}  // namespace pellumo::server::test
