@@ -17,6 +17,7 @@
 #include "protocol/SendData.h"
 #include "protocol/wire/AccountRecords.h"
 #include "protocol/wire/AdBannerConfig.h"
+#include "protocol/wire/CashOutRecords.h"
 #include "protocol/wire/CmdEnum.h"
 #include "protocol/wire/DrawRecords.h"
 #include "protocol/wire/QuizRecords.h"
@@ -52,6 +53,7 @@ struct AppSettings;
 //   BALANCE_QUIZ (wire::BalanceQuizData), RECEIVE_QUIZ_REWARD (wire::NewReceiveQuizReward),
 //   USE_LANTERN (wire::UseLantern), SLOT_CONFIG —, SLOT_SUBMIT (wire::SlotSubmit),
 //   SIGN_REWARD (wire::SignRewardData), SHOP_CONFIG —, SHOP_BUY (wire::ShopBuyReviveData), RANK —,
+//   CASH_OUT_LIST —, CASH_OUT (wire::CashOutData),
 //   SERVER_RETURN (ServerReturn).
 // Reward handlers also show RewardAnimationPanel with a RewardAnimationType payload.
 //
@@ -210,6 +212,15 @@ class HttpManager : public EventDispatcher {
   bool OnBuyShopItem(const std::string& answer);
   bool OnRank(const std::string& answer);
 
+  // ---- Withdrawals ----
+  // Answered from the cache once the tiers are known (they are not asked for again in a run).
+  void RequestCashOutList();
+  // `account` is the payout e-mail address, `socialId` the linked social account in decimal,
+  // `amount` and `cost` the tier's cash and cost.
+  void RequestCashOut(std::string_view account, std::string_view socialId, int amount, int cost);
+  bool OnCashOutList(const std::string& answer);
+  bool OnCashOut(const std::string& answer);
+
   // ---- Cached server data: null until its answer arrives, replaced by each new answer ----
   // Screens may change the cached player configuration when their own answers report values.
   wire::AppCommonConfig* AppCommonConfig() { return Ptr(appCommonConfig_); }
@@ -226,6 +237,7 @@ class HttpManager : public EventDispatcher {
   std::vector<wire::ShopItemData>* EnergyDataList() { return Ptr(energyDataList_); }
   std::vector<wire::ShopItemData>* CoinDataList() { return Ptr(coinDataList_); }
   wire::RankData* RankData() { return Ptr(rankData_); }
+  wire::CashOutListData* CashOutListData() { return Ptr(cashOutListData_); }
   // True when the last registration made a new account.
   bool IsNewbie() const { return isNewbie_; }
   // The hub clears it once it has greeted the new account.
@@ -273,6 +285,7 @@ class HttpManager : public EventDispatcher {
   std::optional<std::vector<wire::ShopItemData>> energyDataList_;
   std::optional<std::vector<wire::ShopItemData>> coinDataList_;
   std::optional<wire::RankData> rankData_;
+  std::optional<wire::CashOutListData> cashOutListData_;
   bool isNewbie_ = false;
 
   // Records kept between sends and updated in place.

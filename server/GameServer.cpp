@@ -11,7 +11,10 @@
 #include "server/api/RequestGate.h"
 #include "server/battle/BattleApi.h"
 #include "server/battle/BattleServer.h"
+#include "server/http/ClientAddress.h"
 #include "server/http/HttpServer.h"
+#include "server/operator/OperatorConsole.h"
+#include "server/operator/RequestSeries.h"
 #include "server/ops/RefusalLog.h"
 #include "server/ops/StorageProbe.h"
 #include "server/rules/PlayerRules.h"
@@ -116,6 +119,8 @@ struct GameServer::Impl {
   std::unique_ptr<RequestGate> gate;
   std::unique_ptr<Services> services;
   CommandTable table;
+  RequestSeries series;
+  std::unique_ptr<OperatorConsole> console;
   std::unique_ptr<HttpServer> http;
   // Destroyed first: connections the HTTP server handed over live in it.
   std::unique_ptr<BattleServer> battle;
@@ -228,6 +233,14 @@ HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
       return HttpResponse{500, "text/plain", "internal error\n"};
     }
   }
+  if (OperatorConsole::Owns(request.path)) {
+    try {
+      return console->Handle(request, ClientAddress(request, config.server.client_address == "x-forwarded-for"), Now());
+    } catch (const StoreError& e) {
+      log.Error("storage failure", {{"command", "operator"}, {"error", e.what()}});
+      return HttpResponse{500, "text/plain", "internal error\n"};
+    }
+  }
   const auto cmd = wire::CmdEnumFromPath(request.path);
   if (!cmd) {
     refusals.Note("not_found");
@@ -242,6 +255,7 @@ HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
   const int code = answer.is_object() ? answer.value("code", -1) : -1;
   const std::string command(wire::MemberName(*cmd));
   metrics.Record(command, code, seconds);
+  series.Record(command, code, userId, Now());
   // Refusals are counted and logged in aggregate: a flood of them must not flood the log.
   if (refusal) {
     refusals.Note(refusal);
@@ -352,6 +366,8 @@ bool GameServer::Start(std::string& error) {
   if (!s.http->Start(error)) return false;
   s.publicUrl = s.config.server.public_url.empty() ? base_url() : s.config.server.public_url;
   s.services = std::make_unique<Services>(Services{s.config, *s.store, s.bank, *s.tk, s.publicUrl, s.log});
+  s.console = std::make_unique<OperatorConsole>(*s.services, s.series, s.http->tls());
+  s.services->console = s.console.get();
   RegisterConfigCommands(s.table, *s.services);
   RegisterAccountCommands(s.table, *s.services);
   RegisterRewardCommands(s.table, *s.services);
@@ -395,6 +411,7 @@ void GameServer::RunDrawSchedule() {
 
 DrawReader GameServer::draws() const { return DrawReader(*impl_->services); }
 
+OperatorConsole& GameServer::console() { return *impl_->console; }
 const wire::KeySet& GameServer::keys() const { return impl_->keys; }
 const GameConfig& GameServer::config() const { return impl_->config; }
 Metrics& GameServer::metrics() { return impl_->metrics; }

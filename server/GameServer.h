@@ -17,6 +17,7 @@
 namespace pellumo::server {
 
 class DrawReader;
+class OperatorConsole;
 
 struct ServerOptions {
   std::string address = "127.0.0.1";
@@ -61,6 +62,8 @@ class GameServer {
   void RunDrawSchedule();
   // The draws as operators read them: periods, seeds once drawn, winners (after Start).
   DrawReader draws() const;
+  // The operator console (after Start), where subsystems add their tables.
+  OperatorConsole& console();
 
   const wire::KeySet& keys() const;
   const GameConfig& config() const;

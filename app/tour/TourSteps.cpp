@@ -139,6 +139,7 @@ std::vector<Tour::NamedStep> Tour::Steps() {
       {"startup", tour::StartupSteps}, {"hub", tour::HubSteps},       {"shop", tour::ShopSteps},
       {"sign-in", tour::SignInSteps},  {"quiz", tour::QuizSteps},     {"slot", tour::SlotSteps},
       {"dialogs", tour::DialogSteps},  {"top-ups", tour::TopUpSteps}, {"ads", tour::AdSteps},
+      {"cash-out", tour::CashOutSteps}, {"side menu and mail", tour::MenuMailSteps},
       // Last: it moves the server's clock on by hours.
       {"draw", tour::DrawSteps},
   };

@@ -1,14 +1,9 @@
 #include "core/startup/LoginAlertPanel.h"
 
-#include "core/util/Constant.h"
 #include "core/panels/ModuleManager.h"
-#include "core/state/PlayerStateManager.h"
-#include "core/panels/PopMessageUtil.h"
+#include "core/startup/SocialLoginFlow.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
-#include "host/SocialProfile.h"
-#include "host/SocialSdk.h"
-#include "protocol/HttpManager.h"
 
 namespace pellumo {
 
@@ -26,36 +21,11 @@ void LoginAlertPanel::OnShow() {
 }
 
 void LoginAlertPanel::OnLoginClick() {
-  ISocialSdk* sdk = SocialSdk::Instance().sdk();
-  if (!sdk) {
-    ModuleManager::Instance().Show(ModuleType::AlertPanel, std::string(Constant::LOGIN_FAIL));
-    return;
-  }
-  std::vector<std::string> permissions(SocialSdk::kReadPermissions.begin(), SocialSdk::kReadPermissions.end());
-  engine::Handle<engine::Node> self(node());
-  sdk->LogInWithReadPermissions(permissions, [this, self, sdk](const ISocialSdk::LoginResult* result) {
-    if (!self) return;
-    if (!result) {
-      ModuleManager::Instance().Show(ModuleType::AlertPanel, std::string(Constant::LOGIN_FAIL));
-      return;
-    }
-    if (!result->error.empty()) {
-      ModuleManager::Instance().Show(ModuleType::AlertPanel, result->error);
-      return;
-    }
-    if (!result->isLoggedIn) return;
-    sdk->API(SocialSdk::kProfileQuery, ISocialSdk::HttpMethod::kGet, [this, self](const ISocialSdk::GraphResult& graph) {
-      if (self) OnProfile(graph.rawResult);
-    });
-  });
+  SocialLoginFlow::Start(node(), [this] { Hide(); });
 }
 
 void LoginAlertPanel::OnProfile(const std::string& text) {
-  if (!KeepSocialProfile(text)) return;
-  HttpManager::Instance().RequestLogin();
-  PopMessageUtil::Instance().ShowSimpleItem(Constant::LOGIN_SUCCESS, POPTYPE::normal, 1.5f);
-  HttpManager::Instance().DispatchEvent(EventType::UPDATE_AVATAR);
-  Hide();
+  if (SocialLoginFlow::LinkProfile(text)) Hide();
 }
 
 }  // namespace pellumo

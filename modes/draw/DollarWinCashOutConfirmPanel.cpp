@@ -1,32 +1,24 @@
 #include "modes/draw/DollarWinCashOutConfirmPanel.h"
 
-#include "core/boot/Debug.h"
+#include "cashout/WithdrawAccount.h"
 #include "core/hostcalls/AdName.h"
 #include "core/hostcalls/AdType.h"
 #include "core/panels/ModuleManager.h"
-#include "core/panels/PopMessageUtil.h"
+#include "core/startup/SocialLoginFlow.h"
 #include "core/state/PlayerStateManager.h"
 #include "core/util/CommonUtil.h"
-#include "core/util/Constant.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
 #include "host/AdMananger.h"
-#include "host/SocialProfile.h"
-#include "host/SocialSdk.h"
 #include "modes/draw/DollarWinController.h"
-#include "protocol/HttpManager.h"
 
 namespace pellumo {
 
 namespace {
-
 constexpr const char* kLoginLabel = "Log in with Facebook";
-
-void Alert(const char* text) { ModuleManager::Instance().Show(ModuleType::AlertPanel, std::string(text)); }
-
 }  // namespace
 
 void DollarWinCashOutConfirmPanel::OnAwake() {
@@ -82,43 +74,18 @@ void DollarWinCashOutConfirmPanel::CheckLogon() {
 }
 
 void DollarWinCashOutConfirmPanel::OnFbLogin() {
-  ISocialSdk* sdk = SocialSdk::Instance().sdk();
-  if (!sdk) {
-    Alert(Constant::LOGIN_FAIL);
-    return;
-  }
-  std::vector<std::string> permissions(SocialSdk::kReadPermissions.begin(), SocialSdk::kReadPermissions.end());
-  engine::Handle<engine::Node> self(node());
-  sdk->LogInWithReadPermissions(permissions, [this, self, sdk](const ISocialSdk::LoginResult* result) {
-    if (!self) return;
-    Debug::Log(std::string("FB.IsLoggedIn>>>>>>:") + (sdk->IsLoggedIn() ? "True" : "False") +
-               " result:" + (result ? (result->error.empty() ? "ok" : result->error) : "none"));
-    if (!result) {
-      Alert(Constant::LOGIN_FAIL);
-      return;
-    }
-    if (!result->error.empty()) {
-      ModuleManager::Instance().Show(ModuleType::AlertPanel, result->error);
-      return;
-    }
-    if (!result->isLoggedIn) return;
-    sdk->API(SocialSdk::kProfileQuery, ISocialSdk::HttpMethod::kGet, [this, self](const ISocialSdk::GraphResult& graph) {
-      if (!self || !KeepSocialProfile(graph.rawResult)) return;
-      CheckLogon();
-      HttpManager::Instance().RequestLogin();
-      PopMessageUtil::Instance().ShowSimpleItem(Constant::LOGIN_SUCCESS, POPTYPE::normal, 1.5f);
-    });
-  });
+  SocialLoginFlow::Start(node(), [this] { CheckLogon(); });
 }
 
 void DollarWinCashOutConfirmPanel::OnWithdraw() {
   const std::string first = account1_ ? account1_->text() : "";
   const std::string second = account2_ ? account2_->text() : "";
-  if (first.empty()) return Alert(Constant::ACCOUNT_NOT_NULL);
-  if (first.find('@') == std::string::npos) return Alert(Constant::ACCOUNT_NOT_EMAIL);
-  if (first != second) return Alert(Constant::ACCOUT_NOT_SAME);
   const int64_t fbId = PlayerStateManager::Instance().FBId();
-  if (fbId == 0) return Alert(Constant::MUST_LOGIN_FB);
+  // The checks and their alerts are the cash-out's, in the same order.
+  if (const std::string refusal = CheckWithdrawAccount(first, second, fbId); !refusal.empty()) {
+    ModuleManager::Instance().Show(ModuleType::AlertPanel, refusal);
+    return;
+  }
   engine::Handle<engine::Node> self(node());
   DollarWinController::Instance().WithDraw(ticket_, first, std::to_string(fbId), [this, self] {
     if (self) Hide();

@@ -14,11 +14,10 @@ class Text;
 namespace pellumo {
 
 // Withdrawing a won prize, opened with the ticket: the prize (unit and amount), the PayPal
-// account twice, and the Facebook button (log in, or the linked name and picture). Withdraw
-// checks in order: an account, with an "@", the same twice, a linked Facebook account (each
-// failing check shows its alert), then sends DOLLAR_WIN_WITH_DRAW with the ticket's win_id; the
-// answer hides the dialog and shows "Submit Suceesfully. Please Wait for Review.". Close only
-// hides it.
+// account twice, and the Facebook button (log in through SocialLoginFlow, or the linked name and
+// picture). Withdraw runs the cash-out's account checks in their order (CheckWithdrawAccount,
+// each failure an alert), then sends DOLLAR_WIN_WITH_DRAW with the ticket's win_id; the answer
+// hides the dialog and shows "Submit Suceesfully. Please Wait for Review.". Close only hides it.
 //
 // Template children: baseUI/Content/Amount, baseUI/Content/Account1, baseUI/Content/Account2
 // (InputFields), baseUI/Content/FbBtn with Name (Text) and Picture (Image),

@@ -4,6 +4,7 @@
 // prize's withdrawal for review like a cash-out.
 #include "protocol/wire/DrawRecords.h"
 #include "protocol/wire/ProofRecords.h"
+#include "server/api/DrawReader.h"
 #include "server/api/DrawViews.h"
 #include "server/api/Services.h"
 #include "server/rules/DrawRules.h"
@@ -42,6 +43,7 @@ Result<wire::DollarWinItemProved> ItemFor(StoreTx& tx, const DrawTicketSettings&
 }  // namespace
 
 void RegisterDrawCommands(CommandTable& table, const Services& s) {
+  if (s.console) AddDrawConsoleTables(*s.console, s);
   table.Add<wire::SendForm>(CmdEnum::GET_DOLLAR_WIN_LIST, Auth::PLAYER,
                             [&s](RequestContext& ctx, const wire::SendForm&) -> Result<wire::DollarWinProved> {
     return InRead<wire::DollarWinProved>(s.store, [&](StoreTx& tx) -> Result<wire::DollarWinProved> {

@@ -39,9 +39,17 @@ class DrawReader {
   std::vector<DrawPeriodReport> RecentPeriods(int ticket_id, int limit) const;
   std::optional<DrawPeriodReport> Period(int ticket_id, int period) const;
 
+  // The same inside a transaction of the caller's.
+  static std::vector<DrawPeriodReport> RecentPeriods(StoreTx& tx, int ticket_id, int limit);
+  static std::optional<DrawPeriodReport> Period(StoreTx& tx, int ticket_id, int period);
+
  private:
-  DrawPeriodReport Report(StoreTx& tx, const DrawPeriodRow& row) const;
+  static DrawPeriodReport Report(StoreTx& tx, const DrawPeriodRow& row);
   const Services& s_;
 };
+
+// The operator console's draw tables: the recent periods (commitment, stakes, seed once drawn,
+// roll and winner) and the recent prizes with their withdrawals.
+void AddDrawConsoleTables(OperatorConsole& console, const Services& services);
 
 }  // namespace pellumo::server

@@ -17,6 +17,8 @@
 
 namespace pellumo::server {
 
+class OperatorConsole;
+
 struct Services {
   const GameConfig& config;
   Store& store;
@@ -24,6 +26,8 @@ struct Services {
   const wire::TkSigner& tk;
   std::string public_url;  // e.g. http://127.0.0.1:8080
   Logger& log;
+  // The operator console, where other subsystems add their tables (null in tests without it).
+  OperatorConsole* console = nullptr;
 
   EnergyRule Energy() const { return EnergyRule(config.energy); }
   // The review queue of cash-outs and draw prizes.

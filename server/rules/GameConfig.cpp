@@ -201,6 +201,7 @@ std::string ValidateGameConfig(const GameConfig& c) {
   }
   if (c.rank.list_size < 1 || c.rank.list_size > 500 || c.rank.max_rank < 1) return "rank: list_size 1 to 500, max_rank >= 1";
   if (c.offerwall.max_amount < 1) return "offerwall.max_amount must be >= 1";
+  if (auto error = ValidateBattleSettings(c.battle, c.ad_config); !error.empty()) return error;
   if (!a.dollarWinTimePerRound.empty())
     return "ad_config.dollarWinTimePerRound must stay empty: AD_CONFIG names each draw ticket's round";
   if (c.dollar_win_status != 0 && c.dollar_win_status != 1) return "dollar_win_status must be 0 or 1";
@@ -212,7 +213,6 @@ std::string ValidateGameConfig(const GameConfig& c) {
     return "withdraw: the limits must be >= 0";
   if (c.operator_console.session_minutes < 1 || c.operator_console.login_attempts_per_minute < 1)
     return "operator_console: session_minutes and login_attempts_per_minute must be >= 1";
-  if (auto error = ValidateBattleSettings(c.battle, c.ad_config); !error.empty()) return error;
   return "";
 }
 

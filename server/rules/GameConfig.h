@@ -246,10 +246,10 @@ struct GameConfig {
   RankSettings rank;
   MailSettings mail;
   OfferWallSettings offerwall;
-  DrawSettings draw;
+  BattleSettings battle;
   WithdrawSettings withdraw;
   OperatorSettings operator_console;
-  BattleSettings battle;
+  DrawSettings draw;
   bool operator==(const GameConfig&) const = default;
 
   static wire::AdBannerConfig DefaultAdBannerConfig();

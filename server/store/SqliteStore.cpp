@@ -327,6 +327,14 @@ class SqliteTx : public StoreTx {
     return q.Run() == 1;
   }
 
+  std::vector<RankRow> FindPlayersByName(std::string_view text, int limit) override {
+    Query q(*c_, "SELECT id, user_name, avatar, dan, star FROM users WHERE instr(user_name, ?) > 0 ORDER BY id LIMIT ?");
+    q.Bind(1, text).Bind(2, limit);
+    std::vector<RankRow> rows;
+    while (q.Step()) rows.push_back({q.Int(0), q.Text(1), q.Text(2), q.Int(3), q.Int(4)});
+    return rows;
+  }
+
   std::vector<RankRow> TopPlayers(int limit) override {
     Query q(*c_, "SELECT id, user_name, avatar, dan, star FROM users ORDER BY dan DESC, star DESC, id ASC LIMIT ?");
     q.Bind(1, limit);
@@ -403,6 +411,86 @@ class SqliteTx : public StoreTx {
     return draw_sql::PastSlotSeeds(*c_, user_id, before_day, limit);
   }
 
+
+  void InsertBattleSession(const BattleSessionRow& b) override {
+    Query q(*c_,
+            "INSERT INTO battle_sessions (id_hash, user_id, scene, fee, day, state, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    q.BindBlob(1, b.id_hash).Bind(2, b.user_id).Bind(3, b.scene).Bind(4, b.fee).Bind(5, b.day).Bind(6, b.state);
+    q.Bind(7, b.created_at).Bind(8, b.updated_at);
+    q.Run();
+  }
+
+  static BattleSessionRow ReadBattleSession(const Query& q) {
+    BattleSessionRow b;
+    b.id_hash = q.Text(0);
+    b.user_id = q.Int(1);
+    b.scene = q.Int(2);
+    b.fee = q.Int(3);
+    b.day = q.Int64(4);
+    b.state = q.Int(5);
+    b.created_at = q.Int64(6);
+    b.updated_at = q.Int64(7);
+    return b;
+  }
+
+  std::optional<BattleSessionRow> LoadBattleSession(std::string_view id_hash) override {
+    Query q(*c_,
+            "SELECT id_hash, user_id, scene, fee, day, state, created_at, updated_at FROM battle_sessions "
+            "WHERE id_hash = ?");
+    q.BindBlob(1, id_hash);
+    if (!q.Step()) return std::nullopt;
+    return ReadBattleSession(q);
+  }
+
+  bool SetBattleSessionState(std::string_view id_hash, BattleSessionState from, BattleSessionState to,
+                             std::int64_t now) override {
+    Query q(*c_, "UPDATE battle_sessions SET state = ?, updated_at = ? WHERE id_hash = ? AND state = ?");
+    q.Bind(1, static_cast<int>(to)).Bind(2, now).BindBlob(3, id_hash).Bind(4, static_cast<int>(from));
+    return q.Run() == 1;
+  }
+
+  std::vector<BattleSessionRow> BattleSessionsInState(BattleSessionState state, std::int64_t created_before,
+                                                      int limit) override {
+    Query q(*c_,
+            "SELECT id_hash, user_id, scene, fee, day, state, created_at, updated_at FROM battle_sessions "
+            "WHERE state = ? AND created_at < ? ORDER BY created_at LIMIT ?");
+    q.Bind(1, static_cast<int>(state)).Bind(2, created_before).Bind(3, limit);
+    std::vector<BattleSessionRow> rows;
+    while (q.Step()) rows.push_back(ReadBattleSession(q));
+    return rows;
+  }
+
+  BattleStatsRow LoadBattleStats(int user_id) override {
+    Query q(*c_, "SELECT win_repeat, wins, losses, draws FROM battle_stats WHERE user_id = ?");
+    q.Bind(1, user_id);
+    BattleStatsRow r;
+    r.user_id = user_id;
+    if (q.Step()) {
+      r.win_repeat = q.Int(0);
+      r.wins = q.Int(1);
+      r.losses = q.Int(2);
+      r.draws = q.Int(3);
+    }
+    return r;
+  }
+
+  void SaveBattleStats(const BattleStatsRow& r) override {
+    Query q(*c_,
+            "INSERT OR REPLACE INTO battle_stats (user_id, win_repeat, wins, losses, draws) VALUES (?, ?, ?, ?, ?)");
+    q.Bind(1, r.user_id).Bind(2, r.win_repeat).Bind(3, r.wins).Bind(4, r.losses).Bind(5, r.draws);
+    q.Run();
+  }
+
+  void InsertBattleResult(const BattleResultRow& r) override {
+    Query q(*c_,
+            "INSERT INTO battle_results (room_id, user_id, robot_opponent, scene, scores, outcome, abandoned, "
+            "add_coin, dan, star, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.Bind(1, r.room_id).Bind(2, r.user_id).Bind(3, r.robot_opponent ? 1 : 0).Bind(4, r.scene).Bind(5, r.scores);
+    q.Bind(6, r.outcome).Bind(7, r.abandoned ? 1 : 0).Bind(8, r.add_coin).Bind(9, r.dan).Bind(10, r.star);
+    q.Bind(11, r.created_at);
+    q.Run();
+  }
   static constexpr const char* kWithdrawalColumns =
       "id, user_id, kind, ref_id, cash, unit, coins, account, social_id, state, reason, created_at, created_day, "
       "updated_at, share_prompted";
@@ -548,86 +636,6 @@ class SqliteTx : public StoreTx {
   std::unordered_map<int, int> coinsSeen_;
 
  public:
-
-  void InsertBattleSession(const BattleSessionRow& b) override {
-    Query q(*c_,
-            "INSERT INTO battle_sessions (id_hash, user_id, scene, fee, day, state, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    q.BindBlob(1, b.id_hash).Bind(2, b.user_id).Bind(3, b.scene).Bind(4, b.fee).Bind(5, b.day).Bind(6, b.state);
-    q.Bind(7, b.created_at).Bind(8, b.updated_at);
-    q.Run();
-  }
-
-  static BattleSessionRow ReadBattleSession(const Query& q) {
-    BattleSessionRow b;
-    b.id_hash = q.Text(0);
-    b.user_id = q.Int(1);
-    b.scene = q.Int(2);
-    b.fee = q.Int(3);
-    b.day = q.Int64(4);
-    b.state = q.Int(5);
-    b.created_at = q.Int64(6);
-    b.updated_at = q.Int64(7);
-    return b;
-  }
-
-  std::optional<BattleSessionRow> LoadBattleSession(std::string_view id_hash) override {
-    Query q(*c_,
-            "SELECT id_hash, user_id, scene, fee, day, state, created_at, updated_at FROM battle_sessions "
-            "WHERE id_hash = ?");
-    q.BindBlob(1, id_hash);
-    if (!q.Step()) return std::nullopt;
-    return ReadBattleSession(q);
-  }
-
-  bool SetBattleSessionState(std::string_view id_hash, BattleSessionState from, BattleSessionState to,
-                             std::int64_t now) override {
-    Query q(*c_, "UPDATE battle_sessions SET state = ?, updated_at = ? WHERE id_hash = ? AND state = ?");
-    q.Bind(1, static_cast<int>(to)).Bind(2, now).BindBlob(3, id_hash).Bind(4, static_cast<int>(from));
-    return q.Run() == 1;
-  }
-
-  std::vector<BattleSessionRow> BattleSessionsInState(BattleSessionState state, std::int64_t created_before,
-                                                      int limit) override {
-    Query q(*c_,
-            "SELECT id_hash, user_id, scene, fee, day, state, created_at, updated_at FROM battle_sessions "
-            "WHERE state = ? AND created_at < ? ORDER BY created_at LIMIT ?");
-    q.Bind(1, static_cast<int>(state)).Bind(2, created_before).Bind(3, limit);
-    std::vector<BattleSessionRow> rows;
-    while (q.Step()) rows.push_back(ReadBattleSession(q));
-    return rows;
-  }
-
-  BattleStatsRow LoadBattleStats(int user_id) override {
-    Query q(*c_, "SELECT win_repeat, wins, losses, draws FROM battle_stats WHERE user_id = ?");
-    q.Bind(1, user_id);
-    BattleStatsRow r;
-    r.user_id = user_id;
-    if (q.Step()) {
-      r.win_repeat = q.Int(0);
-      r.wins = q.Int(1);
-      r.losses = q.Int(2);
-      r.draws = q.Int(3);
-    }
-    return r;
-  }
-
-  void SaveBattleStats(const BattleStatsRow& r) override {
-    Query q(*c_,
-            "INSERT OR REPLACE INTO battle_stats (user_id, win_repeat, wins, losses, draws) VALUES (?, ?, ?, ?, ?)");
-    q.Bind(1, r.user_id).Bind(2, r.win_repeat).Bind(3, r.wins).Bind(4, r.losses).Bind(5, r.draws);
-    q.Run();
-  }
-
-  void InsertBattleResult(const BattleResultRow& r) override {
-    Query q(*c_,
-            "INSERT INTO battle_results (room_id, user_id, robot_opponent, scene, scores, outcome, abandoned, "
-            "add_coin, dan, star, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    q.Bind(1, r.room_id).Bind(2, r.user_id).Bind(3, r.robot_opponent ? 1 : 0).Bind(4, r.scene).Bind(5, r.scores);
-    q.Bind(6, r.outcome).Bind(7, r.abandoned ? 1 : 0).Bind(8, r.add_coin).Bind(9, r.dan).Bind(10, r.star);
-    q.Bind(11, r.created_at);
-    q.Run();
-  }
 
  private:
   SqliteStore& store_;

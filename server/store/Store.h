@@ -70,6 +70,9 @@ class StoreTx {
   // Sign-in claims: false when the player has already signed on `day`.
   virtual bool InsertSignClaim(int user_id, std::int64_t day, int cycle_day, std::int64_t now) = 0;
 
+  // Players whose name contains `text` (as given, no patterns), oldest account first.
+  virtual std::vector<RankRow> FindPlayersByName(std::string_view text, int limit) = 0;
+
   // Leaderboard: players by dan, then stars, then the older account first.
   virtual std::vector<RankRow> TopPlayers(int limit) = 0;
   virtual int PlayersAhead(int dan, int star, int user_id) = 0;
@@ -78,6 +81,19 @@ class StoreTx {
   // recorded) when it was used before.
   virtual bool InsertPurchase(int user_id, std::string_view product_id, int cost, std::string_view order_id,
                               std::int64_t now) = 0;
+
+  // Battles: sessions (looked up by the SHA-256 of their id), per-player statistics, results.
+  virtual void InsertBattleSession(const BattleSessionRow& session) = 0;
+  virtual std::optional<BattleSessionRow> LoadBattleSession(std::string_view id_hash) = 0;
+  // Moves a session from `from` to `to`; false when it was not in `from`.
+  virtual bool SetBattleSessionState(std::string_view id_hash, BattleSessionState from, BattleSessionState to,
+                                     std::int64_t now) = 0;
+  // Sessions in `state` created before `created_before`, oldest first, at most `limit`.
+  virtual std::vector<BattleSessionRow> BattleSessionsInState(BattleSessionState state, std::int64_t created_before,
+                                                              int limit) = 0;
+  virtual BattleStatsRow LoadBattleStats(int user_id) = 0;  // all zeros before the first battle
+  virtual void SaveBattleStats(const BattleStatsRow& stats) = 0;
+  virtual void InsertBattleResult(const BattleResultRow& result) = 0;
 
   // Dollar draw periods, numbered from 1 per ticket.
   virtual std::optional<DrawPeriodRow> LatestDrawPeriod(int ticket_id) = 0;
@@ -140,19 +156,6 @@ class StoreTx {
   // Coins paid to and spent by players per server day and source (the operator's figures).
   // SavePlayer adds every change of a balance under the LedgerScope of the thread.
   virtual std::vector<CoinFlowRow> CoinFlows(std::int64_t from_day) = 0;
-
-  // Battles: sessions (looked up by the SHA-256 of their id), per-player statistics, results.
-  virtual void InsertBattleSession(const BattleSessionRow& session) = 0;
-  virtual std::optional<BattleSessionRow> LoadBattleSession(std::string_view id_hash) = 0;
-  // Moves a session from `from` to `to`; false when it was not in `from`.
-  virtual bool SetBattleSessionState(std::string_view id_hash, BattleSessionState from, BattleSessionState to,
-                                     std::int64_t now) = 0;
-  // Sessions in `state` created before `created_before`, oldest first, at most `limit`.
-  virtual std::vector<BattleSessionRow> BattleSessionsInState(BattleSessionState state, std::int64_t created_before,
-                                                              int limit) = 0;
-  virtual BattleStatsRow LoadBattleStats(int user_id) = 0;  // all zeros before the first battle
-  virtual void SaveBattleStats(const BattleStatsRow& stats) = 0;
-  virtual void InsertBattleResult(const BattleResultRow& result) = 0;
 };
 
 // What the coin changes saved on this thread are counted as: the command (or the operator's
