@@ -55,16 +55,27 @@ void DollarWinItem::SetInfo(const wire::DollarWinItemData& ticket) {
   if (chanceBar_) chanceBar_->SetActive(ticket.use_coins > 0 && ticket.status != 2);
 
   if (cdBg_) cdBg_->SetSprite(std::string("Texture/dollarwin_cdBG_gray"));
+  // The label's outline follows its button's hue (resources/art/button_labels.tsv).
   const char* buttonPicture = "Texture/btn_green";
+  const char* outline = "#0F440A";
   if (ticket.status == 1) {
     buttonPicture = "Texture/btn_blue";
+    outline = "#0A2A55";
     if (buttonText_) buttonText_->SetText("Wait for drawing");
   } else if (ticket.status == 2) {
     buttonPicture = "Texture/btn_yellow";
+    outline = "#7A4300";
     if (buttonText_) buttonText_->SetText("Reveal Now");
     if (cdText_) cdText_->SetText("Reveal Now");
   }
   if (buttonImage_) buttonImage_->SetSprite(std::string(buttonPicture));
+  if (buttonText_) {
+    engine::Colorf colour;
+    engine::ParseHexColor(outline, colour);
+    buttonText_->SetOutline(colour, buttonText_->outlineWidth());
+    colour.a = 0.5f;
+    buttonText_->SetShadow(colour, {0, -3}, 1);
+  }
 
   // The tag shows without the hot mark, then takes the type's looks; an unknown type keeps the
   // picture and text it had.
