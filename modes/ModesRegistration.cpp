@@ -21,6 +21,7 @@
 #include "modes/slot/ReceiveSlotRewardAlertPanel.h"
 #include "modes/slot/SlotPanel.h"
 #include "modes/slot/SlotRotateComponent.h"
+#include "modes/teaser/TeaserRegistration.h"
 
 namespace pellumo {
 
@@ -42,6 +43,8 @@ void RegisterModesComponents() {
   ModuleManager::RegisterPanel<SlotPanel>(ModuleType::SlotPanel);
   ModuleManager::RegisterPanel<ReceiveSlotRewardAlertPanel>(ModuleType::ReceiveSlotRewardAlertPanel);
 
+  // Teaser puzzles: panels, pieces, building blocks and level scripts.
+  RegisterTeaserComponents();
   // Dollar draw panels and their list entries.
   r.Register<DollarWinItem>("DollarWinItem");
   r.Register<DollarWinnerItem>("DollarWinnerItem");

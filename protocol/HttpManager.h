@@ -25,6 +25,7 @@
 #include "protocol/wire/ShopRecords.h"
 #include "protocol/wire/SignRecords.h"
 #include "protocol/wire/SlotRecords.h"
+#include "protocol/wire/TeaserRecords.h"
 
 
 namespace pellumo {
@@ -54,6 +55,7 @@ struct AppSettings;
 //   USE_LANTERN (wire::UseLantern), SLOT_CONFIG —, SLOT_SUBMIT (wire::SlotSubmit),
 //   SIGN_REWARD (wire::SignRewardData), SHOP_CONFIG —, SHOP_BUY (wire::ShopBuyReviveData), RANK —,
 //   CASH_OUT_LIST —, CASH_OUT (wire::CashOutData),
+//   teaser answers: UPDATE_COIN (int) after a reward, UPDATE_LANTERN — after a skip or a tip,
 //   SERVER_RETURN (ServerReturn).
 // Reward handlers also show RewardAnimationPanel with a RewardAnimationType payload.
 //
@@ -184,6 +186,17 @@ class HttpManager : public EventDispatcher {
   bool OnSlotSubmit(const std::string& answer);
   bool OnReceiveSlotReward(const std::string& answer);
 
+  // ---- Teaser (loading cover shown; SERVER_RETURN tells the controller an answer arrived) ----
+  // The reward of `level_id`, doubled after the ad when `is_double` is 1. The answer sets the
+  // coin balance and raises the cached teaser_level to `level_id`.
+  void RequestTeaserReceiveReward(int level_id, int is_double);
+  // Skips `level_id` for lanterns; the answer sets the lanterns and raises teaser_level.
+  void RequestTeaserPass(int level_id);
+  // Buys the tip of the level on screen; the answer sets the lanterns.
+  void RequestTeaserGetTip();
+  bool OnTeaserReceiveReward(const std::string& answer, int level_id);
+  bool OnTeaserPass(const std::string& answer, int level_id);
+  bool OnTeaserGetTip(const std::string& answer);
   // ---- Dollar draw ----
   // Each answer goes to the handler given (the draw's controller), then SERVER_RETURN follows.
   // A stake's answer first sets the cached coin balance to its `coin` and dispatches UPDATE_COIN

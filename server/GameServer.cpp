@@ -33,6 +33,9 @@
 #ifndef PELLUMO_SERVER_DATA_DIR
 #define PELLUMO_SERVER_DATA_DIR "server/data"
 #endif
+#ifndef PELLUMO_LEVELS_DIR
+#define PELLUMO_LEVELS_DIR "resources/levels"
+#endif
 
 namespace pellumo::server {
 
@@ -40,6 +43,7 @@ using wire::CmdEnum;
 using wire::ErrorCode;
 
 std::string DefaultQuestionsPath() { return std::string(PELLUMO_SERVER_DATA_DIR) + "/questions.json"; }
+std::string DefaultLevelsPath() { return PELLUMO_LEVELS_DIR; }
 
 namespace {
 
@@ -111,6 +115,7 @@ struct GameServer::Impl {
   std::unique_ptr<wire::BodyCipher> cipher;
   std::unique_ptr<wire::TkSigner> tk;
   QuestionBank bank;
+  TeaserLevels levels;
   std::unique_ptr<SqliteStore> store;
   Logger log;
   Metrics metrics;
@@ -322,6 +327,12 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
                                {"skipped", std::to_string(report.skipped)}});
   for (const auto& problem : report.problems) s.log.Warn("question bank problem", {{"problem", problem}});
 
+  const std::string levels = s.options.levels_path.empty() ? DefaultLevelsPath() : s.options.levels_path;
+  std::string levelsError;
+  s.levels = TeaserLevels::Load(levels, &levelsError);
+  if (!levelsError.empty()) s.log.Warn("teaser level table unusable, teaser rewards are off", {{"problem", levelsError}});
+  s.log.Info("teaser level table", {{"path", levels}, {"levels", std::to_string(s.levels.size())}});
+
   try {
     SqliteStore::Options storeOptions;
     storeOptions.path = (std::filesystem::path(s.options.data_dir) / "pellumo.db").string();
@@ -365,7 +376,7 @@ bool GameServer::Start(std::string& error) {
   // The command table needs the public URL (for socket_url), known once the port is bound.
   if (!s.http->Start(error)) return false;
   s.publicUrl = s.config.server.public_url.empty() ? base_url() : s.config.server.public_url;
-  s.services = std::make_unique<Services>(Services{s.config, *s.store, s.bank, *s.tk, s.publicUrl, s.log});
+  s.services = std::make_unique<Services>(Services{s.config, *s.store, s.bank, *s.tk, s.publicUrl, s.log, s.levels});
   s.console = std::make_unique<OperatorConsole>(*s.services, s.series, s.http->tls());
   s.services->console = s.console.get();
   RegisterConfigCommands(s.table, *s.services);
@@ -378,6 +389,7 @@ bool GameServer::Start(std::string& error) {
   RegisterRankCommands(s.table, *s.services);
   RegisterBattleCommands(s.table, *s.services);
   RegisterCashOutCommands(s.table, *s.services);
+  RegisterTeaserCommands(s.table, *s.services);
   RegisterDrawCommands(s.table, *s.services);
   // Every ticket has its current period before the first request is served.
   s.draws = std::make_unique<DrawSchedule>(*s.services);

@@ -26,6 +26,7 @@ struct ServerOptions {
   std::string config_path;          // "" = the built-in defaults
   std::optional<GameConfig> config; // given directly (wins over config_path)
   std::string questions_path;       // "" = the question bank shipped in server/data
+  std::string levels_path;          // the teaser level table's folder; "" = the one the client ships
   std::optional<wire::KeySet> keys; // given directly (wins over environment, config and key file)
   bool read_environment = true;     // PELLUMO_BODY_KEY, PELLUMO_TK_KEY, PELLUMO_OFFERWALL_SECRET
   std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock (in ms for the
@@ -39,6 +40,8 @@ struct ServerOptions {
 
 // The question bank shipped with the server (server/data/questions.json in the source tree).
 std::string DefaultQuestionsPath();
+// The teaser level table the client is built from (resources/levels in the source tree).
+std::string DefaultLevelsPath();
 
 class GameServer {
  public:

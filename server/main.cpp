@@ -20,6 +20,8 @@ constexpr const char* kUsage = R"(usage: pellumo-server [options]
                     (default ./pellumo-data)
   --config FILE     JSON file of game rules and settings (default: built-in rules, see docs/server.md)
   --questions FILE  question bank (default: the one shipped in server/data)
+  --levels DIR      teaser level table, one level_<N>.json per level (default: the client's,
+                    resources/levels)
   --log-level L     debug, info, warn, error or off (default info)
   --tls-cert FILE   serve HTTPS with this PEM certificate (chain); needs --tls-key
   --tls-key FILE    the PEM private key of --tls-cert
@@ -84,6 +86,8 @@ Args Parse(int argc, char** argv) {
       args.server.config_path = value();
     } else if (flag == "--questions") {
       args.server.questions_path = value();
+    } else if (flag == "--levels") {
+      args.server.levels_path = value();
     } else if (flag == "--tls-cert") {
       args.server.tls_cert_file = value();
     } else if (flag == "--tls-key") {

@@ -140,6 +140,7 @@ std::vector<Tour::NamedStep> Tour::Steps() {
       {"sign-in", tour::SignInSteps},  {"quiz", tour::QuizSteps},     {"slot", tour::SlotSteps},
       {"dialogs", tour::DialogSteps},  {"top-ups", tour::TopUpSteps}, {"ads", tour::AdSteps},
       {"cash-out", tour::CashOutSteps}, {"side menu and mail", tour::MenuMailSteps},
+      {"teaser", tour::TeaserSteps},
       // Last: it moves the server's clock on by hours.
       {"draw", tour::DrawSteps},
   };

@@ -11,6 +11,7 @@
 #include "server/rules/PlayerRules.h"
 #include "server/rules/QuestionBank.h"
 #include "server/rules/ReviewQueue.h"
+#include "server/rules/TeaserLevels.h"
 #include "server/store/Store.h"
 
 #include <string>
@@ -26,6 +27,7 @@ struct Services {
   const wire::TkSigner& tk;
   std::string public_url;  // e.g. http://127.0.0.1:8080
   Logger& log;
+  const TeaserLevels& levels;  // what each teaser level pays
   // The operator console, where other subsystems add their tables (null in tests without it).
   OperatorConsole* console = nullptr;
 
@@ -81,5 +83,6 @@ void RegisterShopCommands(CommandTable& table, const Services& services);
 void RegisterRankCommands(CommandTable& table, const Services& services);
 void RegisterDrawCommands(CommandTable& table, const Services& services);
 void RegisterCashOutCommands(CommandTable& table, const Services& services);
+void RegisterTeaserCommands(CommandTable& table, const Services& services);
 
 }  // namespace pellumo::server

@@ -183,6 +183,9 @@ std::string ValidateGameConfig(const GameConfig& c) {
       c.quiz.daily_ad_claims < 0)
     return "quiz: min_answer_ms, daily_coin_limit and daily_ad_claims must be >= 0, max_questions_per_game >= 1";
   if (c.ads.banner_cooldown_seconds < 0) return "ads.banner_cooldown_seconds must be >= 0";
+  if (c.teaser.double_multiple < 1 || c.teaser.daily_ad_claims < 0)
+    return "teaser: double_multiple must be >= 1, daily_ad_claims >= 0";
+  if (a.teaserTipSpend < 0 || a.teaserPassSpend < 0) return "ad_config.teaserTipSpend and teaserPassSpend must be >= 0";
   if (auto error = CheckWeights(c.slot.free_weights, "free_weights"); !error.empty()) return error;
   if (auto error = CheckWeights(c.slot.ad_weights, "ad_weights"); !error.empty()) return error;
   if (c.slot.max_ad_count < 0 || c.slot.double_multiple < 1 || c.slot.lantern_prize < 1 || c.slot.energy_prize < 1)

@@ -101,6 +101,16 @@ struct QuizSettings {
 PELLUMO_WIRE_RECORD(QuizSettings, right_coins, wrong_coins, ad_multiple, remove_cost, reveal_cost, rights_per_step,
                     min_answer_ms, max_questions_per_game, daily_coin_limit, daily_ad_claims);
 
+// The teaser's payments besides what the level table and the advertising configuration say (what
+// each level pays is its `rewards` in the level table; a tip and a skip cost teaserTipSpend and
+// teaserPassSpend lanterns).
+struct TeaserSettings {
+  int double_multiple = 2;   // a level's coins claimed with is_double 1
+  int daily_ad_claims = 30;  // claims per day multiplied by is_double; later ones pay plain
+  bool operator==(const TeaserSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(TeaserSettings, double_multiple, daily_ad_claims);
+
 // Weight of each outcome of a spin: symbol 1 and 2 pay the reel's two coin amounts, 3 lanterns,
 // 4 energy, 0 no prize.
 struct SlotWeight {
@@ -240,6 +250,7 @@ struct GameConfig {
   wire::AdBannerConfig ad_config = DefaultAdBannerConfig();
   AdRuleSettings ads;
   QuizSettings quiz;
+  TeaserSettings teaser;
   SlotSettings slot;
   SignSettings sign;
   std::vector<wire::ShopItemData> shop = DefaultShop();
@@ -256,7 +267,7 @@ struct GameConfig {
   static std::vector<wire::ShopItemData> DefaultShop();
 };
 PELLUMO_WIRE_RECORD(GameConfig, server, keys, day_offset_minutes, player, energy, rate, open_withdraw,
-                    dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, ads, quiz, slot, sign,
+                    dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, ads, quiz, teaser, slot, sign,
                     shop, rank, mail, offerwall, battle, withdraw, operator_console, draw);
 
 struct ConfigLoad {

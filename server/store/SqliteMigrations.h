@@ -6,7 +6,7 @@
 
 namespace pellumo::server {
 
-inline constexpr std::array<const char*, 5> kSqliteMigrations{
+inline constexpr std::array<const char*, 6> kSqliteMigrations{
     // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
     // sign-in claims, purchases.
     R"sql(
@@ -188,7 +188,17 @@ CREATE TABLE coin_flows (
   PRIMARY KEY (day, source)
 ) WITHOUT ROWID;
 )sql",
-    // 5: dollar draw periods with their seeds and results, stakes, won prizes, what each player
+    // 5: teaser levels paid, each once per player.
+    R"sql(
+CREATE TABLE teaser_paid (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  level INTEGER NOT NULL,
+  coins INTEGER NOT NULL,
+  paid_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, level)
+) WITHOUT ROWID;
+)sql",
+    // 6: dollar draw periods with their seeds and results, stakes, won prizes, what each player
     // has seen of them; the players' daily slot seeds.
     R"sql(
 CREATE TABLE draw_periods (

@@ -335,6 +335,14 @@ class SqliteTx : public StoreTx {
     return rows;
   }
 
+  bool InsertTeaserPaid(int user_id, int level, int coins, std::int64_t now) override {
+    Query q(*c_,
+            "INSERT INTO teaser_paid (user_id, level, coins, paid_at) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (user_id, level) DO NOTHING");
+    q.Bind(1, user_id).Bind(2, level).Bind(3, coins).Bind(4, now);
+    return q.Run() == 1;
+  }
+
   std::vector<RankRow> TopPlayers(int limit) override {
     Query q(*c_, "SELECT id, user_name, avatar, dan, star FROM users ORDER BY dan DESC, star DESC, id ASC LIMIT ?");
     q.Bind(1, limit);

@@ -73,6 +73,9 @@ class StoreTx {
   // Players whose name contains `text` (as given, no patterns), oldest account first.
   virtual std::vector<RankRow> FindPlayersByName(std::string_view text, int limit) = 0;
 
+  // Teaser levels paid: false (and nothing recorded) when `level` was paid to the player before.
+  virtual bool InsertTeaserPaid(int user_id, int level, int coins, std::int64_t now) = 0;
+
   // Leaderboard: players by dan, then stars, then the older account first.
   virtual std::vector<RankRow> TopPlayers(int limit) = 0;
   virtual int PlayersAhead(int dan, int star, int user_id) = 0;
