@@ -153,7 +153,9 @@ TEST_F(DrawFlow, APeriodOpensTakesStakesClosesIsDrawnAndTheNextOneOpens) {
     }
     EXPECT_EQ(BetCode(*p, 100), 9108);  // the result first
   }
-  if (result.winner_user_id == 0) EXPECT_EQ(detail["win_user"]["name"], "");
+  if (result.winner_user_id == 0) {
+    EXPECT_EQ(detail["win_user"]["name"], "");
+  }
   // Someone who did not take part is in the next period already.
   EXPECT_EQ(Ticket(d)["status"], 0);
   EXPECT_EQ(Ticket(d)["period"], 2);
