@@ -11,6 +11,7 @@
 #include "core/panels/ModuleManager.h"
 #include "core/util/CommonUtil.h"
 #include "core/util/Constant.h"
+#include "modes/draw/DollarWinDetailPanel.h"
 #include "protocol/HttpManager.h"
 
 namespace pellumo {
@@ -191,6 +192,13 @@ void DollarWinController::Continue(int id) {
 
 void DollarWinController::OnContinueAnswer(const wire::DollarWinItemData& ticket) {
   UpdateData(ticket);
+  // The detail that continued moves on with its ticket: the countdown's next tick must not take
+  // the new status for a change of the period's own, ask for the detail once more under the
+  // loading cover and close a stake dialog the player has just opened.
+  if (Shown(ModuleType::DollarWinDetailPanel)) {
+    auto* detail = ModuleManager::Instance().Get<DollarWinDetailPanel>(ModuleType::DollarWinDetailPanel);
+    if (detail && detail->info.id == ticket.id) detail->status = ticket.status;
+  }
   if (ticket.status != 0) {
     ReqDollarWinDetailData(ticket.id, ticket.period);
   } else {

@@ -392,6 +392,15 @@ TEST_F(DrawScreensTest, AWinNotWithdrawnStaysOfferedInTheNextPeriodsStakingGroup
   EXPECT_EQ(Draw().GetDataById(1)->win_id, winId);
   EXPECT_TRUE(Shown(kDetail + "Staking/WithdrawGroup"));
   Screenshot("draw/detail_staking_prize");
+  // The countdown's next ticks find the staking status already on screen: they neither ask for
+  // the detail again (its loading cover would swallow taps) nor close a stake dialog just opened.
+  Tap(kDetail + "Staking/StakeCard/StakeBtn");
+  ASSERT_TRUE(Visible(ModuleType::DollarWinBetPanel));
+  driver_->RunSeconds(2.2f);
+  EXPECT_TRUE(Visible(ModuleType::DollarWinBetPanel));
+  EXPECT_EQ(HttpManager().InFlight(), 0);
+  Tap(kBet + "CloseBtn");
+  driver_->RunSeconds(0.5f);
   Tap(kDetail + "Staking/WithdrawGroup/WithdrawBtn");
   driver_->RunSeconds(0.5f);
   ASSERT_TRUE(Visible(ModuleType::DollarWinCashOutConfirmPanel));
