@@ -82,9 +82,10 @@ struct SlotSpinProof {
   std::string seed_hash;  // the day's commitment
   std::vector<SlotWeightProof> weights;  // the table the spin was drawn from, in order
   std::vector<int> prizes;               // what symbols 1 to 4 pay
+  std::string digest;                    // hex block 0 of the spin's stream: changes with any input
   bool operator==(const SlotSpinProof&) const = default;
 };
-PELLUMO_WIRE_RECORD(SlotSpinProof, scheme, user_id, day, nonce, box_index, type, seed_hash, weights, prizes);
+PELLUMO_WIRE_RECORD(SlotSpinProof, scheme, user_id, day, nonce, box_index, type, seed_hash, weights, prizes, digest);
 
 struct SlotSubmitProved : SlotSubmit {
   SlotSpinProof fairness;

@@ -83,11 +83,11 @@ void RegisterSlotCommands(CommandTable& table, const Services& s) {
       const Seed seed = SeedOfDay(tx, ctx.user_id, today);
       const auto& weights = form.type == 1 ? s.config.slot.ad_weights : s.config.slot.free_weights;
       const SlotPrizeTable prizes = PrizeTable(s.config, form.box_index);
-      FairStream stream(seed, SlotMessage(ctx.user_id, today, nonce, form.box_index, form.type));
+      FairStream stream(seed, SlotMessage(ctx.user_id, today, nonce, form.box_index, form.type, weights, prizes));
       const SlotOutcome outcome = SpinSlot(weights, prizes, stream);
       wire::SlotSubmitProved data;
       data.fairness = {kSlotScheme, ctx.user_id, today, nonce, form.box_index, form.type, SeedHash(seed),
-                       WeightsProof(weights), {prizes.begin(), prizes.end()}};
+                       WeightsProof(weights), {prizes.begin(), prizes.end()}, stream.Digest()};
       data.multiples = outcome.multiples;
       data.reward_info.reward_type = outcome.reward_type;
       data.reward_info.reward = outcome.reward;

@@ -7,9 +7,14 @@ SlotPrizeTable PrizeTable(const GameConfig& config, int box_index) {
   return {coins[0], coins[1], config.slot.lantern_prize, config.slot.energy_prize};
 }
 
-std::string SlotMessage(int user_id, std::int64_t day, int nonce, int box_index, int type) {
-  return std::string(kSlotScheme) + "\n" + std::to_string(user_id) + "\n" + std::to_string(day) + "\n" +
-         std::to_string(nonce) + "\n" + std::to_string(box_index) + "\n" + std::to_string(type) + "\n";
+std::string SlotMessage(int user_id, std::int64_t day, int nonce, int box_index, int type,
+                        const std::vector<SlotWeight>& weights, const SlotPrizeTable& prizes) {
+  std::string message = std::string(kSlotScheme) + "\n" + std::to_string(user_id) + "\n" + std::to_string(day) +
+                        "\n" + std::to_string(nonce) + "\n" + std::to_string(box_index) + "\n" +
+                        std::to_string(type) + "\n";
+  for (const auto& w : weights) message += std::to_string(w.symbol) + ":" + std::to_string(w.weight) + "\n";
+  for (const int prize : prizes) message += std::to_string(prize) + "\n";
+  return message;
 }
 
 SlotOutcome PrizeOfSymbols(const SlotPrizeTable& prizes, const std::vector<int>& multiples) {

@@ -5,6 +5,8 @@
 // A spin is decided by a FairStream of the player's seed of the day and the spin's message, so
 // it can be checked once the seed is revealed (pellumo-verify slot):
 //   message = "pellumo-slot-1\n" user_id "\n" day "\n" nonce "\n" box_index "\n" type "\n"
+//             then symbol ":" weight "\n" for each weight entry in order, then each of the four
+//             prizes followed by "\n" (so the digest covers every input the spin is drawn from)
 //   pick    = Below(total weight); the outcome is the first weight entry, in listed order, whose
 //             range holds it (symbol 0: no prize)
 //   a prize of symbol s lands as s s s; no prize draws each reel as 1 + Below(6), reel 1 to 3,
@@ -35,7 +37,8 @@ struct SlotOutcome {
 using SlotPrizeTable = std::array<int, 4>;
 SlotPrizeTable PrizeTable(const GameConfig& config, int box_index);
 
-std::string SlotMessage(int user_id, std::int64_t day, int nonce, int box_index, int type);
+std::string SlotMessage(int user_id, std::int64_t day, int nonce, int box_index, int type,
+                        const std::vector<SlotWeight>& weights, const SlotPrizeTable& prizes);
 
 // Draws the outcome of a spin from `weights` (the free or the ad-paid table).
 SlotOutcome SpinSlot(const std::vector<SlotWeight>& weights, const SlotPrizeTable& prizes, FairStream& stream);

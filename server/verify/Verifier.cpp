@@ -175,7 +175,9 @@ int VerifySlot(const wire::Json& answer, const std::string& seed_hex, std::ostre
   std::vector<SlotWeight> weights;
   for (const auto& w : proof.weights) weights.push_back({w.symbol, w.weight});
   const SlotPrizeTable prizes{proof.prizes[0], proof.prizes[1], proof.prizes[2], proof.prizes[3]};
-  FairStream stream(*seed, SlotMessage(proof.user_id, proof.day, proof.nonce, proof.box_index, proof.type));
+  FairStream stream(*seed,
+                    SlotMessage(proof.user_id, proof.day, proof.nonce, proof.box_index, proof.type, weights, prizes));
+  checks.Same("digest", proof.digest, stream.Digest());
   const SlotOutcome outcome = SpinSlot(weights, prizes, stream);
   checks.Same("reels", Join(spin.multiples), Join(outcome.multiples));
   checks.Same("prize kind", spin.reward_info.reward_type, outcome.reward_type);

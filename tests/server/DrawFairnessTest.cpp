@@ -109,13 +109,13 @@ TEST(FairStream, BelowIsUniformIncludingSizesThatDoNotDivideTwoToThe64) {
   EXPECT_EQ(stream.Below(1), 0u);
 }
 
-TEST(SlotSpin, TheSameSeedAndNonceGiveTheSameSpinAndEveryNonceItsOwn) {
+TEST(SlotSpin, TheSameSeedAndNonceGiveTheSameSpinAndEveryNonceAndTableItsOwnDigest) {
   const GameConfig config;
   Seed seed{};
   seed.fill(9);
   std::set<std::string> digests;
   for (int nonce = 1; nonce <= 50; ++nonce) {
-    const std::string message = SlotMessage(12, 20254, nonce, 1, 1);
+    const std::string message = SlotMessage(12, 20254, nonce, 1, 1, config.slot.ad_weights, PrizeTable(config, 1));
     FairStream first(seed, message), again(seed, message);
     const SlotOutcome a = SpinSlot(config.slot.ad_weights, PrizeTable(config, 1), first);
     const SlotOutcome b = SpinSlot(config.slot.ad_weights, PrizeTable(config, 1), again);
@@ -124,6 +124,18 @@ TEST(SlotSpin, TheSameSeedAndNonceGiveTheSameSpinAndEveryNonceItsOwn) {
     digests.insert(first.Digest());
   }
   EXPECT_EQ(digests.size(), 50u);
+
+  // The table the spin is drawn from is part of what the digest covers.
+  auto digestOf = [&seed](const std::vector<SlotWeight>& weights, const SlotPrizeTable& prizes) {
+    return FairStream(seed, SlotMessage(12, 20254, 1, 1, 1, weights, prizes)).Digest();
+  };
+  const std::string published = digestOf(config.slot.ad_weights, PrizeTable(config, 1));
+  auto weights = config.slot.ad_weights;
+  weights.front().weight += 1;
+  auto prizes = PrizeTable(config, 1);
+  prizes.back() += 1;
+  EXPECT_NE(digestOf(weights, PrizeTable(config, 1)), published) << "a weight";
+  EXPECT_NE(digestOf(config.slot.ad_weights, prizes), published) << "a prize";
 }
 
 TEST(DrawCalendar, PeriodsCloseBeforeTheirDrawAndDrawOnTheTicketsTimes) {

@@ -195,7 +195,7 @@ TEST_F(ProtocolShape, QuizSlotSignAndShopCommands) {
   EXPECT_EQ(Keys(spin), (K{"multiples", "reward_info", "energy", "ad_spins_left", "fairness"}));
   EXPECT_EQ(spin["ad_spins_left"], fixture.server().config().slot.max_ad_count - 1);
   EXPECT_EQ(Keys(spin["fairness"]),
-            (K{"scheme", "user_id", "day", "nonce", "box_index", "type", "seed_hash", "weights", "prizes"}));
+            (K{"scheme", "user_id", "day", "nonce", "box_index", "type", "seed_hash", "weights", "prizes", "digest"}));
   EXPECT_EQ(Keys(spin["reward_info"]), (K{"reward_type", "rand_string", "reward"}));
   EXPECT_EQ(Keys(spin["energy"]), kEnergy);
   EXPECT_EQ(spin["multiples"].size(), 3u);

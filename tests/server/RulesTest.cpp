@@ -142,9 +142,9 @@ TEST(SlotRules, SymbolsAlwaysShowThePrizeAndWeightsAreHonoured) {
     std::map<int, int> byType;
     for (int i = 0; i < 4000; ++i) {
       const int box = i % 3;
-      FairStream stream(seed, SlotMessage(1, 100, i + 1, box, ad ? 1 : 2));
-      const SlotOutcome outcome =
-          SpinSlot(ad ? config.slot.ad_weights : config.slot.free_weights, PrizeTable(config, box), stream);
+      const auto& weights = ad ? config.slot.ad_weights : config.slot.free_weights;
+      FairStream stream(seed, SlotMessage(1, 100, i + 1, box, ad ? 1 : 2, weights, PrizeTable(config, box)));
+      const SlotOutcome outcome = SpinSlot(weights, PrizeTable(config, box), stream);
       ASSERT_EQ(outcome.multiples.size(), 3u);
       for (const int symbol : outcome.multiples) ASSERT_TRUE(symbol >= 1 && symbol <= kSlotSymbolCount);
       const SlotOutcome shown = PrizeOfSymbols(config, box, outcome.multiples);

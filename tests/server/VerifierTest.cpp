@@ -137,21 +137,25 @@ TEST_F(Verifier, ASpinChecksOutWithTheSeedTheNextDayRevealsAndAChangedSpinDoesNo
     EXPECT_EQ(Verify({"slot", Save("spin.json", *spin), seed}).status, 0);
   }
 
+  // A changed input is caught by the digest even where the outcome it gives happens to be the same.
   struct Tamper {
     const char* what;
     std::function<void(Json&)> change;
+    const char* reported;
   };
   const Tamper tampers[] = {
-      {"the reels", [](Json& d) { d["multiples"][2] = d["multiples"][2].get<int>() % 6 + 1; }},
-      {"the prize", [](Json& d) { d["reward_info"]["reward"] = d["reward_info"]["reward"].get<int>() + 1; }},
-      {"the nonce", [](Json& d) { d["fairness"]["nonce"] = 7; }},
-      {"the weights", [](Json& d) { d["fairness"]["weights"] = Json::parse(R"([{"symbol":5,"weight":1}])"); }},
+      {"the reels", [](Json& d) { d["multiples"][2] = d["multiples"][2].get<int>() % 6 + 1; }, "reels"},
+      {"the prize", [](Json& d) { d["reward_info"]["reward"] = d["reward_info"]["reward"].get<int>() + 1; }, "prize"},
+      {"the nonce", [](Json& d) { d["fairness"]["nonce"] = 7; }, "digest"},
+      {"the weights", [](Json& d) { d["fairness"]["weights"][0]["weight"] = d["fairness"]["weights"][0]["weight"].get<int>() + 1; }, "digest"},
+      {"a prize of the table", [](Json& d) { d["fairness"]["prizes"][3] = d["fairness"]["prizes"][3].get<int>() + 1; }, "digest"},
   };
   for (const auto& t : tampers) {
     Json changed = ad;
     t.change(changed["data"]);
     const Outcome bad = Verify({"slot", Save("changed.json", changed), seed});
     EXPECT_EQ(bad.status, 1) << t.what << "\n" << bad.out;
+    EXPECT_NE(bad.out.find(std::string("MISMATCH: ") + t.reported), std::string::npos) << t.what << "\n" << bad.out;
   }
   // Another day's seed does not match the spin's commitment.
   std::string wrong = seed;
