@@ -147,8 +147,10 @@ TEST_F(Verifier, ASpinChecksOutWithTheSeedTheNextDayRevealsAndAChangedSpinDoesNo
       {"the reels", [](Json& d) { d["multiples"][2] = d["multiples"][2].get<int>() % 6 + 1; }, "reels"},
       {"the prize", [](Json& d) { d["reward_info"]["reward"] = d["reward_info"]["reward"].get<int>() + 1; }, "prize"},
       {"the nonce", [](Json& d) { d["fairness"]["nonce"] = 7; }, "digest"},
-      {"the weights", [](Json& d) { d["fairness"]["weights"][0]["weight"] = d["fairness"]["weights"][0]["weight"].get<int>() + 1; }, "digest"},
-      {"a prize of the table", [](Json& d) { d["fairness"]["prizes"][3] = d["fairness"]["prizes"][3].get<int>() + 1; }, "digest"},
+      {"a weight", [](Json& d) { d["fairness"]["weights"][0]["weight"] = d["fairness"]["weights"][0]["weight"].get<int>() + 1; },
+       "digest"},
+      {"a prize of the table", [](Json& d) { d["fairness"]["prizes"][3] = d["fairness"]["prizes"][3].get<int>() + 1; },
+       "digest"},
   };
   for (const auto& t : tampers) {
     Json changed = ad;
