@@ -11,6 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/testing/TestDriver.h"
 #include "modes/draw/DollarWinController.h"
+#include "modes/draw/DollarWinItem.h"
 #include "protocol/HttpManager.h"
 
 namespace pellumo::tour {
@@ -73,6 +74,14 @@ engine::Status ToStaking(Tour& t, int row, int id) {
   t.Run(0.4f);
   if (auto s = t.driver().Tap(kDetail + "Header/BackBtn"); !s) return s;
   t.Run(0.4f);
+  // The entry takes the ticket's next period at the countdown's next tick (a real second); a
+  // tap before it would open the old result again.
+  auto entryCurrent = [&t, row, &status] {
+    engine::Node* node = t.driver().Find(kList + "List/Content/" + std::to_string(row));
+    auto* entry = node ? node->GetComponent<DollarWinItem>() : nullptr;
+    return entry && entry->status == status();
+  };
+  if (!t.WaitFor(entryCurrent)) return engine::Error{"the draw list kept a result after continuing"};
   return engine::Status::Ok();
 }
 
