@@ -21,5 +21,6 @@ engine::Status CashOutSteps(Tour& t);
 engine::Status MenuMailSteps(Tour& t);
 engine::Status DrawSteps(Tour& t);
 engine::Status TeaserSteps(Tour& t);
+engine::Status BattleSteps(Tour& t);
 
 }  // namespace pellumo::tour
