@@ -22,7 +22,6 @@
 #include "modes/draw/DollarWinItem.h"
 #include "modes/draw/DollarWinPanel.h"
 #include "modes/draw/DollarWinnerItem.h"
-#include "modes/quiz/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertPanel.h"
 #include "modes/quiz/LanternAlertPanel.h"
 #include "modes/quiz/LanternHelpPanel.h"
