@@ -30,6 +30,8 @@ class SqliteConnection {
     Exec("PRAGMA journal_mode=WAL");
     Exec(options.synchronous_full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
+    // Reads map the database file instead of copying its pages into each connection's cache.
+    Exec("PRAGMA mmap_size=268435456");
   }
   ~SqliteConnection() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
