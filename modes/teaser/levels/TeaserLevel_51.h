@@ -12,7 +12,12 @@ class TeaserLevel_51 : public BaseTeaserTopic {
   engine::Node* etMask = nullptr;
   engine::Node* maskGO = nullptr;
 
+  // The lamp's socket and how near a right report must be to it (drop rule 51's numbers).
+  static constexpr engine::Vec2 kSocket{-272, 47};
+  static constexpr float kSocketReach = 200;
+
   void ChooseRight(engine::Vec2 vector2) override;
+  void OnChooseAnswer(const BaseEvent& e) override;
   void Deserialize(engine::FieldReader& reader) override;
 };
 
