@@ -4,6 +4,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "modes/teaser/Acceleration.h"
 #include "modes/teaser/BaseTeaserTopic.h"
+#include "modes/teaser/EraseMask.h"
 #include "modes/teaser/TeaserChooseLevelPanel.h"
 #include "modes/teaser/TeaserChooseResultIconComponent.h"
 #include "modes/teaser/TeaserController.h"
@@ -44,6 +45,7 @@ void RegisterTeaserComponents() {
   r.Register<TeaserNamedContact>("TeaserNamedContact");
   r.Register<TeaserRetryReset>("TeaserRetryReset");
   r.Register<TeaserWrongTaps>("TeaserWrongTaps");
+  r.Register<EraseMask>("EraseMask");
   RegisterTeaserLevelScripts();
 
   ModuleManager::RegisterPanel<TeaserPanel>(ModuleType::TeaserPanel);
