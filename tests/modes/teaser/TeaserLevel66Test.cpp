@@ -39,10 +39,10 @@ TEST_F(TeaserLevel66Test, TheCarrotAtThreeHundredIsNotPlacedAtTwoSixtyItIs) {
 
 TEST_F(TeaserLevel66Test, AllThreePlacedIsRightTwoAreNot) {
   Move("olives", {-6, 170});
-  Move("turp", {20, 88});
+  Move("turp", {20, 96});
   RunFrames(2);
   EXPECT_FALSE(topic_->solved());
-  Move("havuc", {-20, 270});
+  Move("havuc", {-25, 255});
   RunFrames(2);
   EXPECT_TRUE(topic_->solved());
   EXPECT_EQ(Marks("TeaserRight"), 1);
