@@ -1,0 +1,34 @@
+#include "modes/teaser/levels/TeaserLevel_4.h"
+
+#include "core/util/CommonUtil.h"
+#include "core/widgets/UIEventListener.h"
+#include "engine/scene/FieldReader.h"
+#include "engine/scene/Node.h"
+#include "modes/teaser/levels/TeaserLevelScript.h"
+
+namespace pellumo {
+
+void TeaserLevel_4::Deserialize(engine::FieldReader& reader) {
+  BaseTeaserTopic::Deserialize(reader);
+  reader.ReadRef("right_btn", right_btn);
+}
+
+void TeaserLevel_4::OnCreate() {
+  // The grid's places: top row left, middle, right and bottom row left, middle, right, in the
+  // order the draw picks them.
+  vectors = {{-222.8f, 245}, {3.3f, -41.3f}, {209.9f, -41.3f}, {-222.8f, -41.3f}, {3.3f, 245}, {209.9f, 245}};
+  rightRT = right_btn;
+  if (!right_btn) return;  // the template's load reports the missing reference
+  auto* listener = right_btn->GetOrAddComponent<UIEventListener>();
+  listeners.Connect(listener->OnClick, [this](engine::Node* tapped) { ChooseRight(LevelPosition(tapped)); });
+}
+
+void TeaserLevel_4::OnFirstFrame() {
+  if (!rightRT) return;
+  const int index = CommonUtil::GetRandomNum(0, static_cast<int>(vectors.size()), false);
+  rightRT->SetAnchoredPosition(vectors[index]);
+}
+
+}  // namespace pellumo
+
+PELLUMO_TEASER_LEVEL(4)
