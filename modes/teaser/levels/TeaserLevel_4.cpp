@@ -1,5 +1,7 @@
 #include "modes/teaser/levels/TeaserLevel_4.h"
 
+#include <cmath>
+
 #include "core/util/CommonUtil.h"
 #include "core/widgets/UIEventListener.h"
 #include "engine/scene/FieldReader.h"
@@ -11,6 +13,7 @@ namespace pellumo {
 void TeaserLevel_4::Deserialize(engine::FieldReader& reader) {
   BaseTeaserTopic::Deserialize(reader);
   reader.ReadRef("right_btn", right_btn);
+  reader.ReadRefs("lookAlikes", lookAlikes);
 }
 
 void TeaserLevel_4::OnCreate() {
@@ -26,7 +29,12 @@ void TeaserLevel_4::OnCreate() {
 void TeaserLevel_4::OnFirstFrame() {
   if (!rightRT) return;
   const int index = CommonUtil::GetRandomNum(0, static_cast<int>(vectors.size()), false);
-  rightRT->SetAnchoredPosition(vectors[index]);
+  const engine::Vec2 from = rightRT->anchoredPosition(), to = vectors[index];
+  for (engine::Node* other : lookAlikes) {
+    const engine::Vec2 at = other->anchoredPosition();
+    if (std::abs(at.x - to.x) < 1 && std::abs(at.y - to.y) < 1) other->SetAnchoredPosition(from);
+  }
+  rightRT->SetAnchoredPosition(to);
 }
 
 }  // namespace pellumo
