@@ -22,7 +22,7 @@ TEST_F(TeaserLevel12Test, TheSunSlidesHomeOnlyFromInsideTheSlot) {
     SCOPED_TRACE(c.drop.x + c.drop.y);
     EXPECT_EQ(Solved(), c.right);
     EXPECT_EQ(Find("sun")->anchoredPosition(), (c.right ? engine::Vec2{206, 148} : c.drop));
-    EXPECT_EQ(wrongs_, 0) << "a miss is not judged";
+    EXPECT_EQ(wrongs, 0) << "a miss is not judged";
     RunSeconds(0.6f);
   }
 }
@@ -32,11 +32,11 @@ TEST_F(TeaserLevel12Test, APieceThatDoesNotFitIsWrongInTheGapAndGoesBack) {
   const engine::Vec2 home = Find("moon")->anchoredPosition();
   Drag("moon", {-100, 0});
   RunSeconds(0.6f);
-  EXPECT_EQ(wrongs_, 0) << "dropped outside the gap it only goes back";
+  EXPECT_EQ(wrongs, 0) << "dropped outside the gap it only goes back";
   EXPECT_EQ(Find("moon")->anchoredPosition(), home);
   Drag("moon", {205, 150});
   RunSeconds(0.6f);
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
   EXPECT_EQ(Find("moon")->anchoredPosition(), home);
   EXPECT_FALSE(Solved());
 }

@@ -45,7 +45,7 @@ TEST_F(TeaserLevel13Test, AnyDropChecksTheBoneEvenFarFromTheDog) {
   RunSeconds(0.6f);
   EXPECT_TRUE(Solved());
   EXPECT_EQ(Find("bone")->anchoredPosition(), (engine::Vec2{dog.x, dog.y + pellumo::TeaserLevel_13::kMouthRise}));
-  EXPECT_EQ(wrongs_, 0);
+  EXPECT_EQ(wrongs, 0);
 }
 
 TEST_F(TeaserLevel13Test, AWrongFoodOnTheDogIsWrongAndGoesBack) {
@@ -54,7 +54,7 @@ TEST_F(TeaserLevel13Test, AWrongFoodOnTheDogIsWrongAndGoesBack) {
   const engine::Vec2 carrot = Find("carrot")->anchoredPosition();
   Drag("carrot", {10, -40});
   RunSeconds(0.6f);
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
   EXPECT_EQ(Find("carrot")->anchoredPosition(), carrot);
   EXPECT_FALSE(Solved());
   Drag("bone", {0, -40});

@@ -61,7 +61,7 @@ TEST_F(TeaserLevel14Test, FifteenIsTheAnswerOnceThePigIsOpen) {
   DepositCoins();
   TapPig(3);
   Answer("12");
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
   Answer("15");
   EXPECT_TRUE(Solved());
 }

@@ -23,7 +23,7 @@ TEST_F(TeaserLevel16Test, TheStrawTurnsOnlyOnTheAnswerOne) {
     EXPECT_EQ(level->circle->sprite().get(), sideOn) << other;
   }
   EXPECT_FALSE(Solved());
-  EXPECT_EQ(wrongs_, 2) << "2 and 0 are wrong; a word is not judged";
+  EXPECT_EQ(wrongs, 2) << "2 and 0 are wrong; a word is not judged";
   Find("inputField")->GetComponent<engine::InputField>()->SetText("");  // the word stays in the field
   Answer("1");
   EXPECT_TRUE(Solved());

@@ -30,11 +30,11 @@ TEST_F(TeaserLevel18Test, JudgesTheWholeOrderOnTheBiggest) {
   };
   for (const auto& c : cases) {
     Open(18);
-    const int wrongsBefore = wrongs_;
+    const int wrongsBefore = wrongs;
     TapAll(c.taps);
     SCOPED_TRACE(c.taps.size());
     EXPECT_EQ(Solved(), c.right);
-    EXPECT_EQ(wrongs_ - wrongsBefore, c.right ? 0 : 1);
+    EXPECT_EQ(wrongs - wrongsBefore, c.right ? 0 : 1);
     RunSeconds(1.2f);
   }
 }
@@ -45,13 +45,13 @@ TEST_F(TeaserLevel18Test, AWrongOrderStartsAfreshAndTapsBeforeTheBiggestAreOnlyR
   ASSERT_NE(level, nullptr);
   TapAll({"1", "3", "2", "4"});
   EXPECT_EQ(level->Order(), "1,3,2,4");
-  EXPECT_EQ(wrongs_, 0) << "nothing is judged before the tap on 5";
+  EXPECT_EQ(wrongs, 0) << "nothing is judged before the tap on 5";
   Tap("5");
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
   EXPECT_TRUE(level->containsList.empty()) << "a wrong order is forgotten";
   TapAll({"1", "2", "3", "4", "5"});
   EXPECT_TRUE(Solved());
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
 }
 
 }  // namespace

@@ -13,18 +13,18 @@ using TeaserLevel20Test = TeaserLevelScreen;
 TEST_F(TeaserLevel20Test, TheButterflyCountsOnlyAboveTheQuestion) {
   Open(20);
   Tap("butterfly");
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
   Drag("butterfly", {0, 340});  // up among the question's lines, not above them
   Tap("butterfly");
-  EXPECT_EQ(wrongs_, 2);
+  EXPECT_EQ(wrongs, 2);
   Tap("balloon");
-  EXPECT_EQ(wrongs_, 3);
+  EXPECT_EQ(wrongs, 3);
   EXPECT_FALSE(Solved());
   Drag("butterfly", {0, 372});
   Tap("butterfly");
   EXPECT_TRUE(Solved());
   EXPECT_TRUE(Find("maskGO")->activeSelf());
-  EXPECT_EQ(wrongs_, 3);
+  EXPECT_EQ(wrongs, 3);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(TeaserLevel4Test, TheGoatTakesANewPlaceAndTheSheepFillTheRest) {
   }
   EXPECT_GT(goatPlaces.size(), 1u);
   Tap("sheep_3");
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
   Tap("right_btn");
   EXPECT_TRUE(Solved());
 }

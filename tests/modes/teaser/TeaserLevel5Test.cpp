@@ -23,11 +23,11 @@ TEST_F(TeaserLevel5Test, ElevenWrittenAnyWayIsRightAndLettersAreNotJudged) {
   };
   for (const auto& c : cases) {
     Open(5);
-    const int before = wrongs_;
+    const int before = wrongs;
     Answer(c.typed);
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(Solved(), c.right);
-    EXPECT_EQ(wrongs_ - before, c.wrongs);
+    EXPECT_EQ(wrongs - before, c.wrongs);
     EXPECT_EQ(Find("inputField")->GetComponent<engine::InputField>()->text(), c.left);
     RunSeconds(1.2f);
   }
