@@ -14,7 +14,7 @@ void Zombie::Awake() { initPos = node()->localPosition(); }
 void Zombie::Update() {
   if (!isStartMove || !target) return;
   engine::tween::KillAll(node());
-  engine::tween::LocalMove(node(), target->localPosition(), kChaseSeconds);
+  engine::tween::LocalMove(node(), target->localPosition(), kChaseSeconds).SetEase(engine::Ease::kLinear);
 }
 
 void Zombie::Stop(bool passed) {
