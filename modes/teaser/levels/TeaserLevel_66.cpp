@@ -2,8 +2,8 @@
 
 #include "engine/scene/FieldReader.h"
 #include "engine/scene/Node.h"
-#include "engine/tween/Tweening.h"
 #include "modes/teaser/TeaserDragUI.h"
+#include "modes/teaser/blocks/TeaserWatchedPosition.h"
 #include "modes/teaser/levels/TeaserLevelScript.h"
 
 namespace pellumo {
@@ -15,23 +15,19 @@ void TeaserLevel_66::Deserialize(engine::FieldReader& reader) {
   reader.ReadRef("turp", turp);
 }
 
-void TeaserLevel_66::Watch(TeaserDragUI* piece, const Place& place, bool& complete) {
-  if (complete || !piece || !place.Inside(piece->GetPos())) return;
-  complete = true;
-  piece->SetIsEnableDrag(false);
-  engine::tween::KillAll(piece->rt());
-  piece->rt()->SetLocalPosition(place.pos);
-  // The faint outline that showed where it goes ("<piece>Place") has done its job.
-  if (engine::Node* parent = piece->rt()->parent())
-    if (engine::Node* outline = parent->Find(piece->rt()->name() + "Place")) outline->SetActive(false);
+void TeaserLevel_66::OnCreate() {
+  for (const auto& component : node()->components()) {
+    if (auto* watched = dynamic_cast<TeaserWatchedPosition*>(component.get())) {
+      listeners.Connect(watched->onEnter, [this](TeaserDragUI* piece) { Placed(piece); });
+    }
+  }
 }
 
-void TeaserLevel_66::Update() {
-  if (status != TeaserStatus::READY) return;
-  Watch(havuc, kHavuc, havucComplete);
-  Watch(olives, kOlives, olivesComplete);
-  Watch(turp, kTurp, turpComplete);
-  if (havucComplete && olivesComplete && turpComplete && !solved()) ChooseRight({});
+void TeaserLevel_66::Placed(TeaserDragUI* piece) {
+  if (piece == havuc) havucComplete = true;
+  if (piece == olives) olivesComplete = true;
+  if (piece == turp) turpComplete = true;
+  if (havucComplete && olivesComplete && turpComplete && !solved()) ChooseRight({0, 0});
 }
 
 }  // namespace pellumo

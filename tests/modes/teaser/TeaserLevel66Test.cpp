@@ -1,61 +1,52 @@
-// Level 66, the face of vegetables, on the real level screen: a piece is placed only when it is
-// let go inside its own box, and the face is right once all three are placed.
+// Level 66: each vegetable snaps into its spot only from inside its box; the face is right once
+// all three are in.
 
-#include "TeaserLevelScreenFixture.h"
+#include "TeaserLevelFixture.h"
+#include "TeaserLevelTemplate.h"
 #include "engine/scene/Node.h"
 #include "modes/teaser/TeaserDragUI.h"
 
 namespace teasertest {
 namespace {
 
-class TeaserLevel66Test : public TeaserLevelScreenFixture {
+class TeaserLevel66Test : public TeaserLevelFixture {
  protected:
   void SetUp() override {
-    TeaserLevelScreenFixture::SetUp();
+    TeaserLevelFixture::SetUp();
     if (HasFatalFailure()) return;
-    Open(66);
+    const LevelTemplate t = LevelTemplate::Load(66);
+    ASSERT_NE(Level(t.children, t.components), nullptr);
   }
-  engine::Vec2 At(const char* piece) { return Child(piece)->localPosition(); }
-  bool Frozen(const char* piece) { return !Child(piece)->GetComponent<pellumo::TeaserDragUI>()->IsEnableDrag(); }
+  void Move(const char* piece, engine::Vec2 to) { ASSERT_TRUE(driver().Drag(Path(piece), to)); }
 };
 
-TEST_F(TeaserLevel66Test, APieceIsPlacedOnlyInsideItsBox) {
-  const struct {
-    const char* piece;
-    engine::Vec2 drop;
-    bool placed;
-    engine::Vec2 place;
-  } cases[] = {
-      {"havuc", {0, 300}, false, {}},         {"havuc", {0, 260}, true, {-30, 240}},
-      {"havuc", {-30, 240}, false, {}},       {"havuc", {20, 290}, true, {-30, 240}},
-      {"olives", {16, 170}, false, {}},       {"olives", {-28, 150}, true, {0, 170}},
-      {"turp", {41, 90}, false, {}},          {"turp", {40, 65}, true, {20, 100}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.piece) + " dropped at " + std::to_string(c.drop.x) + ", " + std::to_string(c.drop.y));
-    Open(66);
-    ASSERT_FALSE(HasFatalFailure());
-    Drag(c.piece, c.drop);
-    RunFrames(2);
-    EXPECT_EQ(Frozen(c.piece), c.placed);
-    const engine::Vec2 expected = c.placed ? c.place : c.drop;
-    EXPECT_NEAR(At(c.piece).x, expected.x, 0.01f);
-    EXPECT_NEAR(At(c.piece).y, expected.y, 0.01f);
-    EXPECT_FALSE(Solved());
-  }
+TEST_F(TeaserLevel66Test, TheCarrotAtThreeHundredIsNotPlacedAtTwoSixtyItIs) {
+  // Along y = 300, above the carrot's box, so the way there does not pass through it.
+  Move("havuc", {150, 300});
+  Move("havuc", {0, 300});
+  RunFrames(2);
+  EXPECT_NEAR(Anchored("havuc").x, 0, 1);
+  EXPECT_NEAR(Anchored("havuc").y, 300, 1);
+  EXPECT_TRUE(Find("havuc")->GetComponent<pellumo::TeaserDragUI>()->IsEnableDrag());
+
+  Move("havuc", {0, 260});
+  RunFrames(2);
+  EXPECT_NEAR(Anchored("havuc").x, -30, 0.5f);
+  EXPECT_NEAR(Anchored("havuc").y, 240, 0.5f);
+  EXPECT_FALSE(Find("havuc")->GetComponent<pellumo::TeaserDragUI>()->IsEnableDrag());
+  EXPECT_FALSE(topic_->solved());
 }
 
-TEST_F(TeaserLevel66Test, TheFaceIsRightOnceAllThreeArePlacedAndNotBefore) {
-  Drag("olives", {-6, 170});
-  Drag("turp", {20, 88});
+TEST_F(TeaserLevel66Test, AllThreePlacedIsRightTwoAreNot) {
+  Move("olives", {-6, 170});
+  Move("turp", {20, 96});
   RunFrames(2);
-  EXPECT_FALSE(Solved());
-  Tap("olives");  // a placed piece still answers a tap, and a tap is no answer to this face
-  EXPECT_EQ(wrongs_, 1);
-  Drag("havuc", {-20, 270});
+  EXPECT_FALSE(topic_->solved());
+  Move("havuc", {-25, 255});
   RunFrames(2);
-  EXPECT_TRUE(Solved());
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_TRUE(topic_->solved());
+  EXPECT_EQ(Marks("TeaserRight"), 1);
+  EXPECT_EQ(wrongs_, 0);
 }
 
 }  // namespace

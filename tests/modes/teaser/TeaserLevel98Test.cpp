@@ -1,24 +1,24 @@
 // Level 98, the cracked bridge, on the real level screen: letting go of the bridge while the car
 // is on it breaks it (one wrong try), and the level is as it was 0.8 s later.
 
-#include "TeaserLevelScreenFixture.h"
+#include "TeaserLevelPlay.h"
 #include "engine/scene/Node.h"
 
 namespace teasertest {
 namespace {
 
-class TeaserLevel98Test : public TeaserLevelScreenFixture {
+class TeaserLevel98Test : public TeaserLevelPlay {
  protected:
   void SetUp() override {
-    TeaserLevelScreenFixture::SetUp();
+    TeaserLevelPlay::SetUp();
     if (HasFatalFailure()) return;
     Open(98);
     if (HasFatalFailure()) return;
-    car_ = level_->Find("car");
+    car_ = Find("car");
     ASSERT_NE(car_, nullptr);
     start_ = car_->localPosition();
   }
-  bool Shown(const char* child) { return level_->Find(child)->activeSelf(); }
+  bool Shown(const char* child) { return Find(child)->activeSelf(); }
   // Runs frames until the car's local x reaches `x` (at most 12 s).
   void DriveTo(float x) {
     for (int frame = 0; frame < 12 * 60 && car_->localPosition().x < x; ++frame) RunFrames(1);
@@ -29,13 +29,13 @@ class TeaserLevel98Test : public TeaserLevelScreenFixture {
 };
 
 TEST_F(TeaserLevel98Test, LettingGoOfTheBridgeUnderTheCarBreaksItAndTheLevelComesBack) {
-  Tap("car");
-  ASSERT_TRUE(client_.driver().Press(Path("bridgeHold")));
+  Play(R"([{"tap": "car"}])");
+  Press("bridgeHold");
   DriveTo(10);
-  EXPECT_EQ(wrongs_, 0) << "the bridge broke while it was held";
-  ASSERT_TRUE(client_.driver().Release());
+  EXPECT_EQ(wrongs, 0) << "the bridge broke while it was held";
+  Release();
   RunFrames(2);
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
   EXPECT_TRUE(Shown("bridgeBroken"));
   EXPECT_FALSE(Shown("bridgeCracked"));
   EXPECT_FLOAT_EQ(car_->localRotation(), -15.0f);
@@ -43,32 +43,32 @@ TEST_F(TeaserLevel98Test, LettingGoOfTheBridgeUnderTheCarBreaksItAndTheLevelCome
   EXPECT_NEAR(car_->localPosition().y, -15.0f, 0.01f);
 
   // The fallen car does not drive on from the river bed.
-  Tap("car");
+  Play(R"([{"tap": "car"}])");
   RunSeconds(0.8f);
   EXPECT_FALSE(Shown("bridgeBroken"));
   EXPECT_TRUE(Shown("bridgeCracked"));
   EXPECT_FLOAT_EQ(car_->localRotation(), 0.0f);
   RunSeconds(1.0f);
   EXPECT_NEAR(car_->localPosition().x, start_.x, 0.01f) << "the car moved without a new tap";
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
 
   // A new try: held all the way across is right.
-  Tap("car");
-  ASSERT_TRUE(client_.driver().Press(Path("bridgeHold")));
+  Play(R"([{"tap": "car"}])");
+  Press("bridgeHold");
   DriveTo(264);
   RunFrames(2);
   EXPECT_TRUE(Solved());
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
 }
 
 TEST_F(TeaserLevel98Test, TheBridgeHoldsUntilTheCarIsOnIt) {
-  Tap("car");
+  Play(R"([{"tap": "car"}])");
   DriveTo(-1);
-  EXPECT_EQ(wrongs_, 0);
+  EXPECT_EQ(wrongs, 0);
   EXPECT_TRUE(Shown("bridgeCracked"));
   DriveTo(0);
   RunFrames(1);
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
   EXPECT_TRUE(Shown("bridgeBroken"));
 }
 

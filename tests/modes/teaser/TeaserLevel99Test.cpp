@@ -4,25 +4,25 @@
 
 #include <array>
 
-#include "TeaserLevelScreenFixture.h"
+#include "TeaserLevelPlay.h"
 #include "engine/scene/Node.h"
 #include "modes/teaser/TeaserDragUI.h"
 
 namespace teasertest {
 namespace {
 
-class TeaserLevel99Test : public TeaserLevelScreenFixture {
+class TeaserLevel99Test : public TeaserLevelPlay {
  protected:
   void SetUp() override {
-    TeaserLevelScreenFixture::SetUp();
+    TeaserLevelPlay::SetUp();
     if (HasFatalFailure()) return;
     Open(99);
     if (HasFatalFailure()) return;
-    man_ = level_->Find("man");
+    man_ = Find("man");
     ASSERT_NE(man_, nullptr);
     manStart_ = man_->localPosition();
     for (int i = 0; i < 3; ++i) {
-      zombies_[i] = level_->Find("zombie_" + std::to_string(i));
+      zombies_[i] = Find("zombie_" + std::to_string(i));
       ASSERT_NE(zombies_[i], nullptr);
       zombieStarts_[i] = zombies_[i]->localPosition();
     }
@@ -44,7 +44,7 @@ TEST_F(TeaserLevel99Test, ZombiesChaseOnlyWhileTheManIsDragged) {
   EXPECT_TRUE(AllHome()) << "the zombies moved before anything was dragged";
 
   // Finger down on the man and a short move away from every zombie, then held still.
-  auto at = client_.driver().CenterOf(Path("man"));
+  auto at = client_.driver().CenterOf(PathOf("man"));
   ASSERT_TRUE(at);
   client_.driver().PointerDown(0, at.value());
   RunFrames(1);
@@ -59,23 +59,23 @@ TEST_F(TeaserLevel99Test, ZombiesChaseOnlyWhileTheManIsDragged) {
 }
 
 TEST_F(TeaserLevel99Test, RunningIntoAZombieIsOneWrongTryAndTheManIsBackASecondLater) {
-  ASSERT_TRUE(client_.driver().Drag(Path("man"), zombieStarts_[1], 10));
+  ASSERT_TRUE(client_.driver().Drag(PathOf("man"), zombieStarts_[1], 10));
   RunFrames(2);
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
   EXPECT_TRUE(AllHome()) << "the zombies were not sent home";
   auto* man = man_->GetComponent<pellumo::TeaserDragUI>();
   EXPECT_FALSE(man->IsEnableDrag()) << "the caught man can still be dragged";
   RunSeconds(1.1f);
-  EXPECT_EQ(wrongs_, 1) << "one contact, one wrong mark";
+  EXPECT_EQ(wrongs, 1) << "one contact, one wrong mark";
   EXPECT_TRUE(man->IsEnableDrag());
   EXPECT_NEAR((man_->localPosition() - manStart_).Length(), 0.0f, 0.01f) << "the man is not back at his start";
   EXPECT_FALSE(Solved());
 
   // The next run, straight to the car, wins.
-  ASSERT_TRUE(client_.driver().Drag(Path("man"), level_->Find("car")->localPosition(), 10));
+  ASSERT_TRUE(client_.driver().Drag(PathOf("man"), Find("car")->localPosition(), 10));
   RunFrames(2);
   EXPECT_TRUE(Solved());
-  EXPECT_EQ(wrongs_, 1);
+  EXPECT_EQ(wrongs, 1);
 }
 
 }  // namespace
