@@ -2,8 +2,7 @@
 // template must load with its title from the level table, its recorded solution must reach a
 // right judgement (the result dialog), and its recorded wrong try a wrong mark or the level's
 // retry reset. Levels are found by their template files, so a new level is tested the moment it
-// lands. The ladder check says which of the 100 levels are still missing; once the build is
-// configured with PELLUMO_TEASER_LADDER_COMPLETE=ON a missing level fails it by name.
+// lands. The ladder check fails by name for any of the 100 levels that has lost one of its files.
 
 #include <gtest/gtest.h>
 
@@ -26,10 +25,6 @@
 #include "modes/teaser/TeaserPanel.h"
 #include "modes/teaser/blocks/TeaserRetryReset.h"
 #include "tests/support/CoreFixture.h"
-
-#ifndef PELLUMO_TEASER_LADDER_COMPLETE
-#define PELLUMO_TEASER_LADDER_COMPLETE 0
-#endif
 
 namespace teasertest {
 namespace {
@@ -170,11 +165,7 @@ TEST(LevelLadder, EveryLevelThatExistsHasAllItsFiles) {
   EXPECT_TRUE(noRecord.empty()) << "levels without a level table record: " << Join(noRecord);
   for (int level = 1; level <= kLadder; ++level)
     if (!templates.count(level) || !plays.count(level) || !records.count(level)) missing.push_back(level);
-  if (PELLUMO_TEASER_LADDER_COMPLETE) {
-    EXPECT_TRUE(missing.empty()) << "levels of the ladder still missing: " << Join(missing);
-  } else if (!missing.empty()) {
-    std::printf("teaser ladder: %zu of %d levels still to come (%s)\n", missing.size(), kLadder, Join(missing).c_str());
-  }
+  EXPECT_TRUE(missing.empty()) << "levels of the ladder missing: " << Join(missing);
 }
 
 }  // namespace
