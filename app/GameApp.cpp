@@ -10,6 +10,7 @@
 #include "core/hostcalls/NativeCallUtil.h"
 #include "core/state/PlatformServices.h"
 #include "core/state/PlayerStateManager.h"
+#include "cashout/CashOutRegistration.h"
 #include "core/startup/StartupRegistration.h"
 #include "engine/runtime/Engine.h"
 #include "engine/resources/Resources.h"
@@ -39,6 +40,7 @@ void RegisterAllComponents(GameApp::Layers layers) {
   }
   if (layers >= Layers::kAll) {
     RegisterStartupComponents();
+    RegisterCashOutComponents();
     RegisterHubComponents();
   }
 }

@@ -1,7 +1,11 @@
 #include "hub/DailyGiftBoxComponent.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/boot/Debug.h"
 #include "core/bus/EventDispatcher.h"
+#include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/widgets/Slider.h"
@@ -26,6 +30,19 @@ void DailyGiftBoxComponent::Deserialize(engine::FieldReader& reader) {
   reader.ReadRefs("gifts", giftNodes_);
   reader.ReadRefs("anchors", anchors_);
   reader.ReadRef("progressBar", progressBar_);
+  reader.ReadRef("progressText", progressText_);
+}
+
+std::string DailyGiftBoxComponent::ProgressText(int progress, const std::vector<int>& thresholds) {
+  // Toward the first box not yet reached; past the last, the full bar.
+  int goal = thresholds.empty() ? 0 : thresholds.back();
+  for (int threshold : thresholds) {
+    if (progress < threshold) {
+      goal = threshold;
+      break;
+    }
+  }
+  return std::to_string(std::min(progress, goal)) + "/" + std::to_string(goal);
 }
 
 void DailyGiftBoxComponent::Awake() {
@@ -65,6 +82,7 @@ void DailyGiftBoxComponent::Render() {
   // The game configuration may have arrived after the bar was made.
   if (!placed_) placed_ = PlaceGifts();
   progressBar_->SetValue(static_cast<float>(config->gift_progress) / static_cast<float>((*thresholds)[kGiftCount - 1]));
+  if (progressText_) progressText_->SetText(ProgressText(config->gift_progress, *thresholds));
   // A short status list counts its missing boxes as NORMAL.
   if (config->gift_status.size() < kGiftCount)
     config->gift_status.resize(kGiftCount, static_cast<int>(wire::GiftStatus::NORMAL));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/bus/BaseEvent.h"
@@ -9,6 +10,7 @@
 namespace engine {
 class Node;
 class Slider;
+class Text;
 }  // namespace engine
 
 namespace pellumo {
@@ -24,12 +26,16 @@ class GiftComponent;
 // (it cannot place the boxes nor fill the bar).
 //
 // Template fields: gifts (paths of the three nodes with a GiftComponent, boxes 1 to 3), anchors
-// (paths of their three anchors, placed from the bar's left edge), progressBar (the Slider).
+// (paths of their three anchors, placed from the bar's left edge), progressBar (the Slider),
+// progressText (optional Text: the right answers toward the next box, "3/5").
 class DailyGiftBoxComponent : public engine::Component {
  public:
   // Box i sits at x = giftConfig[i] / giftConfig[2] × kBarLength + kBarStart, y = 0.
   static constexpr float kBarLength = 584;
   static constexpr float kBarStart = 20;
+
+  // "progress/goal" toward the first threshold not yet reached (the last one once all are).
+  static std::string ProgressText(int progress, const std::vector<int>& thresholds);
 
   void Deserialize(engine::FieldReader& reader) override;
 
@@ -49,6 +55,7 @@ class DailyGiftBoxComponent : public engine::Component {
   std::vector<GiftComponent*> gifts_;
   std::vector<engine::Node*> anchors_;
   engine::Slider* progressBar_ = nullptr;
+  engine::Text* progressText_ = nullptr;
   bool placed_ = false;
   ListenerSet listeners_;  // while enabled
 };

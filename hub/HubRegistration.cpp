@@ -4,6 +4,9 @@
 #include "engine/template/ComponentRegistry.h"
 #include "hub/DailyGiftBoxComponent.h"
 #include "hub/MainPanel.h"
+#include "hub/mail/MailItem.h"
+#include "hub/mail/MailPanel.h"
+#include "hub/menu/LeftFloatPanel.h"
 #include "hub/ScrollPage.h"
 #include "hub/shop/ShopItem.h"
 #include "hub/shop/ShopPanel.h"
@@ -30,6 +33,12 @@ void RegisterHubComponents() {
   r.Register<SignRewardItem>("SignRewardItem");
   ModuleManager::RegisterPanel<SignPanel>(ModuleType::SignPanel);
   ModuleManager::RegisterPanel<SignRewardPanel>(ModuleType::SignRewardPanel);
+  // The side menu and the mail.
+  r.Register<LeftFloatPanel>("LeftFloatPanel");
+  r.Register<MailPanel>("MailPanel");
+  r.Register<MailItem>("MailItem");
+  ModuleManager::RegisterPanel<LeftFloatPanel>(ModuleType::LeftFloatPanel);
+  ModuleManager::RegisterPanel<MailPanel>(ModuleType::MailPanel);
 }
 
 }  // namespace pellumo

@@ -271,7 +271,7 @@ void MainPanel::OnRankClick() {
 }
 
 void MainPanel::OnCashClick() {
-  if (status == 1) return;
+  if (status == 1 || !HttpManager::Instance().IsOpenWithdraw()) return;
   ShowOrSoon(ModuleType::CashOutPanel, true);
 }
 

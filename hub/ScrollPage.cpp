@@ -1,5 +1,7 @@
 #include "hub/ScrollPage.h"
 
+#include <algorithm>
+
 #include "core/boot/SetTimeout.h"
 #include "engine/runtime/Engine.h"
 #include "engine/input/PointerEventData.h"
@@ -44,8 +46,27 @@ void ScrollPage::Refresh() {
   if (dots_) {
     for (size_t i = 0; i < dots_->childCount(); ++i) dots_->child(i)->SetActive(static_cast<int>(i) < len_);
   }
+  LayOutPages();
   RefreshDots();
   SetTarget();
+}
+
+void ScrollPage::LayOutPages() {
+  // Only the pages shown take a place in the strip, side by side from its left edge, and the
+  // strip is exactly as wide as they are: page i then rests at i / (len - 1), as the dots say.
+  engine::Node* content = scroll_ ? scroll_->content() : nullptr;
+  engine::Node* viewport = scroll_ ? scroll_->viewport() : nullptr;
+  if (!content || !viewport) return;
+  float pageWidth = viewport->rect().width;
+  int placed = 0;
+  for (engine::Node* page : {freeCoinsPage_, offerWallPage_, dollarDrawPage_}) {
+    if (!page || !page->activeSelf()) continue;
+    page->SetAnchoredPosition({pageWidth * static_cast<float>(placed), page->anchoredPosition().y});
+    ++placed;
+  }
+  // The content's width adds to its stretch (none across a left-anchored strip): set it whole.
+  float stretch = content->rect().width - content->sizeDelta().x;
+  content->SetSizeDelta({pageWidth * static_cast<float>(std::max(1, placed)) - stretch, content->sizeDelta().y});
 }
 
 float ScrollPage::PagePosition(int page) const {

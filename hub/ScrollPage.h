@@ -15,7 +15,8 @@ namespace pellumo {
 
 // The hub's banner pager: a strip of full-width pages (free coins, offer wall, dollar draw)
 // that glides to the next page every 5 s, follows the finger and snaps to a page on release,
-// with one dot per page. Sits on the scroll view's node.
+// with one dot per page. Only the pages shown are laid out, each one viewport wide, so every
+// resting place of the strip shows a page. Sits on the scroll view's node.
 // Template fields: freeCoinsPage, offerWallPage, dollarDrawPage (node paths: the pages inside
 // the scroll view's content), dots (the indicator dots' parent), dotFull, dotEmpty (sprites).
 class ScrollPage : public engine::Component, public engine::BeginDragHandler, public engine::EndDragHandler {
@@ -43,6 +44,7 @@ class ScrollPage : public engine::Component, public engine::BeginDragHandler, pu
  private:
   void StartAutoAdvance();
   void StopAutoAdvance();
+  void LayOutPages();
   void RefreshDots();
   void SetTarget();
 

@@ -13,6 +13,7 @@
 #include "modes/slot/ReceiveSlotRewardAlertPanel.h"
 #include "modes/slot/SlotPanel.h"
 #include "modes/slot/SlotRotateComponent.h"
+#include "modes/teaser/TeaserRegistration.h"
 
 namespace pellumo {
 
@@ -33,6 +34,9 @@ void RegisterModesComponents() {
   // Slot machine panels.
   ModuleManager::RegisterPanel<SlotPanel>(ModuleType::SlotPanel);
   ModuleManager::RegisterPanel<ReceiveSlotRewardAlertPanel>(ModuleType::ReceiveSlotRewardAlertPanel);
+
+  // Teaser puzzles: panels, pieces, building blocks and level scripts.
+  RegisterTeaserComponents();
 }
 
 }  // namespace pellumo

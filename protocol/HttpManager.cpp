@@ -43,14 +43,19 @@ std::string LoggableAnswer(const std::string& text) {
   return j.dump(-1, ' ', false, wire::Json::error_handler_t::replace);
 }
 
-// The request record as it may be logged: a registration carries the device id, which
-// identifies the player and is replaced by a marker.
+// The request record as it may be logged: a registration carries the device id and a
+// withdrawal the payout account, which identify the player and are replaced by a marker.
 std::string LoggableRecord(const std::string& json) {
-  if (json.find("\"device_id\"") == std::string::npos) return json;
+  constexpr const char* kPrivate[] = {"device_id", "paypal_account"};
+  bool holds = false;
+  for (const char* key : kPrivate) holds = holds || json.find("\"" + std::string(key) + "\"") != std::string::npos;
+  if (!holds) return json;
   wire::Json j = wire::Json::parse(json, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) return "(a record holding a device id, not shown)";
-  auto device = j.find("device_id");
-  if (device != j.end() && device->is_string() && !device->get_ref<const std::string&>().empty()) *device = "(hidden)";
+  if (j.is_discarded() || !j.is_object()) return "(a record holding personal data, not shown)";
+  for (const char* key : kPrivate) {
+    auto value = j.find(key);
+    if (value != j.end() && value->is_string() && !value->get_ref<const std::string&>().empty()) *value = "(hidden)";
+  }
   return j.dump(-1, ' ', false, wire::Json::error_handler_t::replace);
 }
 
@@ -137,7 +142,7 @@ engine::Routine HttpManager::Send(CmdEnum type, SendData data, ResultHandler onR
   const std::string json = data.Stamp(player.UserId(), CommonUtil::GetTimeStamp());
   const std::string url = BaseUrl(isCommonConfig) + std::string(wire::DisplayText(type));
   // The request record holds no token (that travels in a header, and headers are never logged);
-  // a device id in it is hidden.
+  // a device id or payout account in it is hidden.
   Debug::Log("http request>>>>>>：" + url + "?data=" + LoggableRecord(json));
 
   std::string body = NativeCallUtil::Instance().Encryption(json);

@@ -17,12 +17,14 @@
 #include "protocol/SendData.h"
 #include "protocol/wire/AccountRecords.h"
 #include "protocol/wire/AdBannerConfig.h"
+#include "protocol/wire/CashOutRecords.h"
 #include "protocol/wire/CmdEnum.h"
 #include "protocol/wire/QuizRecords.h"
 #include "protocol/wire/RankRecords.h"
 #include "protocol/wire/ShopRecords.h"
 #include "protocol/wire/SignRecords.h"
 #include "protocol/wire/SlotRecords.h"
+#include "protocol/wire/TeaserRecords.h"
 
 
 namespace pellumo {
@@ -51,6 +53,8 @@ struct AppSettings;
 //   BALANCE_QUIZ (wire::BalanceQuizData), RECEIVE_QUIZ_REWARD (wire::NewReceiveQuizReward),
 //   USE_LANTERN (wire::UseLantern), SLOT_CONFIG —, SLOT_SUBMIT (wire::SlotSubmit),
 //   SIGN_REWARD (wire::SignRewardData), SHOP_CONFIG —, SHOP_BUY (wire::ShopBuyReviveData), RANK —,
+//   CASH_OUT_LIST —, CASH_OUT (wire::CashOutData),
+//   teaser answers: UPDATE_COIN (int) after a reward, UPDATE_LANTERN — after a skip or a tip,
 //   SERVER_RETURN (ServerReturn).
 // Reward handlers also show RewardAnimationPanel with a RewardAnimationType payload.
 //
@@ -190,6 +194,18 @@ class HttpManager : public EventDispatcher {
   bool OnSlotSubmit(const std::string& answer);
   bool OnReceiveSlotReward(const std::string& answer);
 
+  // ---- Teaser (loading cover shown; SERVER_RETURN tells the controller an answer arrived) ----
+  // The reward of `level_id`, doubled after the ad when `is_double` is 1. The answer sets the
+  // coin balance and raises the cached teaser_level to `level_id`.
+  void RequestTeaserReceiveReward(int level_id, int is_double);
+  // Skips `level_id` for lanterns; the answer sets the lanterns and raises teaser_level.
+  void RequestTeaserPass(int level_id);
+  // Buys the tip of the level on screen; the answer sets the lanterns.
+  void RequestTeaserGetTip();
+  bool OnTeaserReceiveReward(const std::string& answer, int level_id);
+  bool OnTeaserPass(const std::string& answer, int level_id);
+  bool OnTeaserGetTip(const std::string& answer);
+
   // ---- Sign-in, shop, leaderboard ----
   void RequestSignConfig();
   void RequestSignReward(int day, int ad_mutiple);
@@ -202,6 +218,15 @@ class HttpManager : public EventDispatcher {
   bool OnShopConfig(const std::string& answer);
   bool OnBuyShopItem(const std::string& answer);
   bool OnRank(const std::string& answer);
+
+  // ---- Withdrawals ----
+  // Answered from the cache once the tiers are known (they are not asked for again in a run).
+  void RequestCashOutList();
+  // `account` is the payout e-mail address, `socialId` the linked social account in decimal,
+  // `amount` and `cost` the tier's cash and cost.
+  void RequestCashOut(std::string_view account, std::string_view socialId, int amount, int cost);
+  bool OnCashOutList(const std::string& answer);
+  bool OnCashOut(const std::string& answer);
 
   // ---- Cached server data: null until its answer arrives, replaced by each new answer ----
   // Screens may change the cached player configuration when their own answers report values.
@@ -219,6 +244,7 @@ class HttpManager : public EventDispatcher {
   std::vector<wire::ShopItemData>* EnergyDataList() { return Ptr(energyDataList_); }
   std::vector<wire::ShopItemData>* CoinDataList() { return Ptr(coinDataList_); }
   wire::RankData* RankData() { return Ptr(rankData_); }
+  wire::CashOutListData* CashOutListData() { return Ptr(cashOutListData_); }
   // True when the last registration made a new account.
   bool IsNewbie() const { return isNewbie_; }
   // The hub clears it once it has greeted the new account.
@@ -270,6 +296,7 @@ class HttpManager : public EventDispatcher {
   std::optional<std::vector<wire::ShopItemData>> energyDataList_;
   std::optional<std::vector<wire::ShopItemData>> coinDataList_;
   std::optional<wire::RankData> rankData_;
+  std::optional<wire::CashOutListData> cashOutListData_;
   bool isNewbie_ = false;
   bool chainRetry_ = false;
 

@@ -9,9 +9,13 @@
 #include "server/api/RequestGate.h"
 #include "server/battle/BattleApi.h"
 #include "server/battle/BattleServer.h"
+#include "server/http/ClientAddress.h"
 #include "server/http/HttpServer.h"
+#include "server/operator/OperatorConsole.h"
+#include "server/operator/RequestSeries.h"
 #include "server/ops/RefusalLog.h"
 #include "server/ops/StorageProbe.h"
+#include "server/rules/PlayerRules.h"
 #include "server/rules/QuestionBank.h"
 #include "server/rules/Random.h"
 #include "server/store/SqliteStore.h"
@@ -24,6 +28,9 @@
 #ifndef PELLUMO_SERVER_DATA_DIR
 #define PELLUMO_SERVER_DATA_DIR "server/data"
 #endif
+#ifndef PELLUMO_LEVELS_DIR
+#define PELLUMO_LEVELS_DIR "resources/levels"
+#endif
 
 namespace pellumo::server {
 
@@ -31,6 +38,7 @@ using wire::CmdEnum;
 using wire::ErrorCode;
 
 std::string DefaultQuestionsPath() { return std::string(PELLUMO_SERVER_DATA_DIR) + "/questions.json"; }
+std::string DefaultLevelsPath() { return PELLUMO_LEVELS_DIR; }
 
 namespace {
 
@@ -102,6 +110,7 @@ struct GameServer::Impl {
   std::unique_ptr<wire::BodyCipher> cipher;
   std::unique_ptr<wire::TkSigner> tk;
   QuestionBank bank;
+  TeaserLevels levels;
   std::unique_ptr<SqliteStore> store;
   Logger log;
   Metrics metrics;
@@ -110,6 +119,8 @@ struct GameServer::Impl {
   std::unique_ptr<RequestGate> gate;
   std::unique_ptr<Services> services;
   CommandTable table;
+  RequestSeries series;
+  std::unique_ptr<OperatorConsole> console;
   std::unique_ptr<HttpServer> http;
   // Destroyed first: connections the HTTP server handed over live in it.
   std::unique_ptr<BattleServer> battle;
@@ -147,6 +158,8 @@ HttpResponse GameServer::Impl::HandleCommand(CmdEnum cmd, const HttpRequest& req
       refusal = gated.reason;
       return Envelope(gated.failure.code, gated.failure.message);
     }
+    // Coins the command moves are counted under its name in the day's figures.
+    LedgerScope ledger(std::string(wire::MemberName(cmd)), DayNumber(gated.context.now, config.day_offset_minutes));
     auto result = entry->handler(gated.context, gated.body);
     if (!result.ok()) return Envelope(result.failure().code, result.failure().message);
     return Envelope(ErrorCode::OK, "", std::move(result.value()));
@@ -181,6 +194,14 @@ HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
       return HttpResponse{500, "text/plain", "internal error\n"};
     }
   }
+  if (OperatorConsole::Owns(request.path)) {
+    try {
+      return console->Handle(request, ClientAddress(request, config.server.client_address == "x-forwarded-for"), Now());
+    } catch (const StoreError& e) {
+      log.Error("storage failure", {{"command", "operator"}, {"error", e.what()}});
+      return HttpResponse{500, "text/plain", "internal error\n"};
+    }
+  }
   const auto cmd = wire::CmdEnumFromPath(request.path);
   if (!cmd) {
     refusals.Note("not_found");
@@ -195,6 +216,7 @@ HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
   const int code = answer.is_object() ? answer.value("code", -1) : -1;
   const std::string command(wire::MemberName(*cmd));
   metrics.Record(command, code, seconds);
+  series.Record(command, code, userId, Now());
   // Refusals are counted and logged in aggregate: a flood of them must not flood the log.
   if (refusal) {
     refusals.Note(refusal);
@@ -261,6 +283,12 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
                                {"skipped", std::to_string(report.skipped)}});
   for (const auto& problem : report.problems) s.log.Warn("question bank problem", {{"problem", problem}});
 
+  const std::string levels = s.options.levels_path.empty() ? DefaultLevelsPath() : s.options.levels_path;
+  std::string levelsError;
+  s.levels = TeaserLevels::Load(levels, &levelsError);
+  if (!levelsError.empty()) s.log.Warn("teaser level table unusable, teaser rewards are off", {{"problem", levelsError}});
+  s.log.Info("teaser level table", {{"path", levels}, {"levels", std::to_string(s.levels.size())}});
+
   try {
     SqliteStore::Options storeOptions;
     storeOptions.path = (std::filesystem::path(s.options.data_dir) / "pellumo.db").string();
@@ -304,7 +332,9 @@ bool GameServer::Start(std::string& error) {
   // The command table needs the public URL (for socket_url), known once the port is bound.
   if (!s.http->Start(error)) return false;
   s.publicUrl = s.config.server.public_url.empty() ? base_url() : s.config.server.public_url;
-  s.services = std::make_unique<Services>(Services{s.config, *s.store, s.bank, *s.tk, s.publicUrl, s.log});
+  s.services = std::make_unique<Services>(Services{s.config, *s.store, s.bank, *s.tk, s.publicUrl, s.log, s.levels});
+  s.console = std::make_unique<OperatorConsole>(*s.services, s.series, s.http->tls());
+  s.services->console = s.console.get();
   RegisterConfigCommands(s.table, *s.services);
   RegisterAccountCommands(s.table, *s.services);
   RegisterRewardCommands(s.table, *s.services);
@@ -314,6 +344,8 @@ bool GameServer::Start(std::string& error) {
   RegisterShopCommands(s.table, *s.services);
   RegisterRankCommands(s.table, *s.services);
   RegisterBattleCommands(s.table, *s.services);
+  RegisterCashOutCommands(s.table, *s.services);
+  RegisterTeaserCommands(s.table, *s.services);
   s.ready = true;
   s.log.Info("listening", {{"url", base_url()}, {"data", s.options.data_dir}});
   return true;
@@ -335,6 +367,7 @@ std::string GameServer::base_url() const {
 
 HttpResponse GameServer::Handle(const HttpRequest& request) { return impl_->Handle(request); }
 
+OperatorConsole& GameServer::console() { return *impl_->console; }
 const wire::KeySet& GameServer::keys() const { return impl_->keys; }
 const GameConfig& GameServer::config() const { return impl_->config; }
 Metrics& GameServer::metrics() { return impl_->metrics; }

@@ -16,6 +16,8 @@
 
 namespace pellumo::server {
 
+class OperatorConsole;
+
 struct ServerOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 0;          // 0 = a free port
@@ -23,6 +25,7 @@ struct ServerOptions {
   std::string config_path;          // "" = the built-in defaults
   std::optional<GameConfig> config; // given directly (wins over config_path)
   std::string questions_path;       // "" = the question bank shipped in server/data
+  std::string levels_path;          // the teaser level table's folder; "" = the one the client ships
   std::optional<wire::KeySet> keys; // given directly (wins over environment, config and key file)
   bool read_environment = true;     // PELLUMO_BODY_KEY, PELLUMO_TK_KEY, PELLUMO_OFFERWALL_SECRET
   std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock (in ms for the
@@ -36,6 +39,8 @@ struct ServerOptions {
 
 // The question bank shipped with the server (server/data/questions.json in the source tree).
 std::string DefaultQuestionsPath();
+// The teaser level table the client is built from (resources/levels in the source tree).
+std::string DefaultLevelsPath();
 
 class GameServer {
  public:
@@ -53,6 +58,9 @@ class GameServer {
 
   // One HTTP exchange (the transport calls this; tests may too).
   HttpResponse Handle(const HttpRequest& request);
+
+  // The operator console (after Start), where subsystems add their tables.
+  OperatorConsole& console();
 
   const wire::KeySet& keys() const;
   const GameConfig& config() const;

@@ -1,6 +1,7 @@
 // pellumo-server: the game server as a standalone program.
 #include "engine/net/ConformanceServer.h"
 #include "server/GameServer.h"
+#include "server/operator/ConsoleAuth.h"
 
 #include <csignal>
 #include <cstdio>
@@ -19,11 +20,16 @@ constexpr const char* kUsage = R"(usage: pellumo-server [options]
                     (default ./pellumo-data)
   --config FILE     JSON file of game rules and settings (default: built-in rules, see docs/server.md)
   --questions FILE  question bank (default: the one shipped in server/data)
+  --levels DIR      teaser level table, one level_<N>.json per level (default: the client's,
+                    resources/levels)
   --log-level L     debug, info, warn, error or off (default info)
   --tls-cert FILE   serve HTTPS with this PEM certificate (chain); needs --tls-key
   --tls-key FILE    the PEM private key of --tls-cert
   --socketio-conformance
                     run the Socket.IO conformance peer on --port instead of the game server
+  --hash-operator-token
+                    read an operator token from standard input and print the hash to set as
+                    operator_console.token_hash (the console at /operator/ is off without one)
   --help            this text
 
 Keys: PELLUMO_BODY_KEY, PELLUMO_TK_KEY and PELLUMO_OFFERWALL_SECRET (64 hexadecimal characters
@@ -40,6 +46,7 @@ struct Args {
   pellumo::server::ServerOptions server;
   bool help = false;
   bool socketioConformance = false;
+  bool hashOperatorToken = false;
   std::string error;
 };
 
@@ -67,6 +74,8 @@ Args Parse(int argc, char** argv) {
         args.error = "--port needs a number from 0 to 65535";
       else
         args.server.port = static_cast<unsigned short>(port);
+    } else if (flag == "--hash-operator-token") {
+      args.hashOperatorToken = true;
     } else if (flag == "--socketio-conformance") {
       args.socketioConformance = true;
     } else if (flag == "--address") {
@@ -77,6 +86,8 @@ Args Parse(int argc, char** argv) {
       args.server.config_path = value();
     } else if (flag == "--questions") {
       args.server.questions_path = value();
+    } else if (flag == "--levels") {
+      args.server.levels_path = value();
     } else if (flag == "--tls-cert") {
       args.server.tls_cert_file = value();
     } else if (flag == "--tls-key") {
@@ -108,6 +119,20 @@ int main(int argc, char** argv) {
   }
 
   if (args.socketioConformance) return engine::net::RunConformanceServer(args.server.port);
+  if (args.hashOperatorToken) {
+    // The token is read, hashed and forgotten: it is never stored or printed.
+    std::string token;
+    std::getline(std::cin, token);
+    if (!token.empty() && token.back() == '\r') token.pop_back();
+    if (token.size() < 16) {
+      std::cerr << "pellumo-server: an operator token needs at least 16 characters\n";
+      return 2;
+    }
+    const std::string hash = pellumo::server::ConsoleAuth::HashToken(token);
+    if (hash.empty()) return 1;
+    std::cout << hash << std::endl;
+    return 0;
+  }
 
   // Block the stop signals before any thread starts, so that only sigwait below receives them.
   sigset_t stopSignals;

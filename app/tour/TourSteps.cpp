@@ -139,6 +139,8 @@ std::vector<Tour::NamedStep> Tour::Steps() {
       {"startup", tour::StartupSteps}, {"hub", tour::HubSteps},       {"shop", tour::ShopSteps},
       {"sign-in", tour::SignInSteps},  {"quiz", tour::QuizSteps},     {"slot", tour::SlotSteps},
       {"dialogs", tour::DialogSteps},  {"top-ups", tour::TopUpSteps}, {"ads", tour::AdSteps},
+      {"cash-out", tour::CashOutSteps}, {"side menu and mail", tour::MenuMailSteps},
+      {"teaser", tour::TeaserSteps},
   };
 }
 

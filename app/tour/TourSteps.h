@@ -17,5 +17,8 @@ engine::Status TopUpSteps(Tour& t);
 engine::Status AdSteps(Tour& t);
 engine::Status SignInSteps(Tour& t);
 engine::Status SlotSteps(Tour& t);
+engine::Status CashOutSteps(Tour& t);
+engine::Status MenuMailSteps(Tour& t);
+engine::Status TeaserSteps(Tour& t);
 
 }  // namespace pellumo::tour

@@ -47,6 +47,8 @@ engine::Result<AppSettings> AppSettings::Parse(const std::string& text, const st
       !ReadText(object, "referrers", s.referrers, origin, error) ||
       !ReadText(object, "support_email", s.supportEmail, origin, error) ||
       !ReadText(object, "store_page_url", s.storePageUrl, origin, error) ||
+      !ReadText(object, "terms_url", s.termsUrl, origin, error) ||
+      !ReadText(object, "privacy_url", s.privacyUrl, origin, error) ||
       !ReadText(object, "release_host", s.releaseHost, origin, error) ||
       !ReadText(object, "test_host", s.testHost, origin, error) ||
       !ReadText(object, "release_common_host", s.releaseCommonHost, origin, error) ||

@@ -22,6 +22,8 @@ struct AppSettings {
   std::string referrers;      // the install referrer the host reports; "" for none
   std::string supportEmail;   // where the contact action addresses its mail
   std::string storePageUrl;   // the address shared by the share buttons
+  std::string termsUrl;       // the terms-of-service page the side menu's rules link opens
+  std::string privacyUrl;     // the privacy-policy page the side menu's privacy link opens
   // Base URLs (scheme, host and port; no path) of the game API and of the common-configuration
   // API, for production and for debug builds. Empty: the embedded server.
   std::string releaseHost;

@@ -1,5 +1,6 @@
 #include "engine/platform/SdlRenderDevice.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -102,7 +103,11 @@ bool DrawAsBlit(SDL_Renderer* renderer, SDL_Texture* t, const Texture* texture, 
   if (!(v[1].x > v[0].x && v[0].y > v[3].y)) return false;
   if (!(v[0].color == v[1].color && v[0].color == v[2].color && v[0].color == v[3].color)) return false;
   const Color c = v[0].color;
-  SDL_FRect dst{v[0].x, v[3].y, v[1].x - v[0].x, v[0].y - v[3].y};
+  // The software renderer keeps whole pixels of a rectangle's corner and of its size, each cut
+  // down on its own; rounding the edges instead lets quads that share an edge meet exactly.
+  float left = std::round(v[0].x), right = std::round(v[1].x), top = std::round(v[3].y), bottom = std::round(v[0].y);
+  if (right <= left || bottom <= top) return true;  // thinner than half a pixel: nothing to draw
+  SDL_FRect dst{left, top, right - left, bottom - top};
   if (!t) {
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer, &dst);

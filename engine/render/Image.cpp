@@ -111,7 +111,14 @@ void Image::DrawSliced(DrawContext& context, const Affine& m, const Texture* tex
                  s.rect.y / th};
   if (context.canvasToScreen().IsAxisAligned() && m.IsAxisAligned()) {
     // Unrotated: nine quads, which a renderer can blit, cost far less than one triangle mesh in
-    // a software renderer (and the same on a GPU).
+    // a software renderer (and the same on a GPU). Their shared edges are put on whole output
+    // pixels once, here, so neighbouring quads meet exactly: rounded one by one at a fractional
+    // scale they would leave a pixel's gap (or a double-blended line) between them.
+    Affine toScreen = context.canvasToScreen() * m;
+    if (std::fabs(toScreen.a) > 1e-6f && std::fabs(toScreen.d) > 1e-6f) {
+      for (float& x : xs) x = (std::round(toScreen.a * x + toScreen.tx) - toScreen.tx) / toScreen.a;
+      for (float& y : ys) y = (std::round(toScreen.d * y + toScreen.ty) - toScreen.ty) / toScreen.d;
+    }
     for (int j = 0; j < 3; ++j) {
       for (int i = 0; i < 3; ++i) {
         Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};

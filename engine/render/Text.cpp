@@ -5,6 +5,7 @@
 
 #include "engine/context/EngineContext.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/TextEffects.h"
 #include "engine/platform/Font.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
@@ -71,9 +72,16 @@ void Text::SetRichText(bool on) {
   Changed();
 }
 
-void Text::SetShadow(Colorf color, Vec2 offset) {
+void Text::SetShadow(Colorf color, Vec2 offset, float blur) {
   shadowColor_ = color;
   shadowOffset_ = offset;
+  shadowBlur_ = std::max(0.0f, blur);
+  Changed();
+}
+
+void Text::SetOutline(Colorf color, float width) {
+  outlineColor_ = color;
+  outlineWidth_ = std::max(0.0f, width);
   Changed();
 }
 
@@ -87,6 +95,11 @@ void Text::Deserialize(FieldReader& reader) {
   reader.Read("richText", richText_);
   reader.Read("shadowColor", shadowColor_);
   reader.Read("shadowOffset", shadowOffset_);
+  reader.Read("shadowBlur", shadowBlur_);
+  reader.Read("outlineColor", outlineColor_);
+  reader.Read("outlineWidth", outlineWidth_);
+  shadowBlur_ = std::max(0.0f, shadowBlur_);
+  outlineWidth_ = std::max(0.0f, outlineWidth_);
   ReadTextAlign(reader, "alignment", alignment_);
   Changed();
 }
@@ -201,19 +214,23 @@ void Text::Rebuild(DrawContext& context, const TextLayout& layout, const Metrics
     textureWidth_ = textureHeight_ = 0;
     return;
   }
-  int shadowX = static_cast<int>(std::lround(std::fabs(shadowOffset_.x) / m.unitsPerPixel));
-  int shadowY = static_cast<int>(std::lround(std::fabs(shadowOffset_.y) / m.unitsPerPixel));
+  float toPx = 1.0f / m.unitsPerPixel;
+  bool outline = outlineColor_.a > 0 && outlineWidth_ > 0;
   bool shadow = shadowColor_.a > 0;
-  pad_ = shadow ? std::max(shadowX, shadowY) : 0;
+  float outlinePx = outline ? outlineWidth_ * toPx : 0;
+  int shadowX = shadow ? static_cast<int>(std::lround(shadowOffset_.x * toPx)) : 0;
+  int shadowY = shadow ? static_cast<int>(std::lround(-shadowOffset_.y * toPx)) : 0;  // canvas y up, bitmap y down
+  int blurPx = shadow ? static_cast<int>(std::lround(shadowBlur_ * toPx)) : 0;
+  // Room on every side for the outline, the shadow's offset and its blur.
+  pad_ = static_cast<int>(std::ceil(outlinePx + (outline ? 0.5f : 0))) +
+         (shadow ? std::max(std::abs(shadowX), std::abs(shadowY)) + 3 * blurPx : 0);
   int innerWidth = std::max(1, wrap_ ? std::max(m.widthPx, layout.width()) : layout.width());
   int width = innerWidth + 2 * pad_;
   int height = std::max(1, layout.height()) + 2 * pad_;
-  Bitmap canvas(width, height);
+  Bitmap letters(width, height);
   Colorf base = color();
   Colorf plain{base.r, base.g, base.b, 1};
   int column = static_cast<int>(alignment_) % 3;  // 0 left, 1 centre, 2 right
-  int dx = shadowOffset_.x >= 0 ? shadowX : -shadowX;
-  int dy = shadowOffset_.y <= 0 ? shadowY : -shadowY;  // canvas y up, bitmap y down
   for (const TextLayout::Line& line : layout.lines()) {
     int lineX = pad_ + (column == 0 ? 0 : column == 1 ? (innerWidth - line.width) / 2 : innerWidth - line.width);
     for (const TextLayout::Piece& piece : line.pieces) {
@@ -221,9 +238,21 @@ void Text::Rebuild(DrawContext& context, const TextLayout& layout, const Metrics
       Bitmap glyphs = piece.font->Render(piece.text);
       int x = lineX + piece.x;
       int y = pad_ + line.top + line.baseline - piece.font->ascent();
-      if (shadow) canvas.Blend(glyphs, x + dx, y + dy, shadowColor_);
-      canvas.Blend(glyphs, x, y, piece.style.hasColor ? piece.style.color : plain);
+      letters.Blend(glyphs, x, y, piece.style.hasColor ? piece.style.color : plain);
     }
+  }
+  Bitmap canvas(width, height);
+  if (outline || shadow) {
+    // Shadow, then outline, then the letters: each layer under the next.
+    std::vector<float> body = TextEffects::Coverage(letters);
+    if (outline) body = TextEffects::Dilate(body, width, height, outlinePx);
+    if (shadow) {
+      TextEffects::Paint(canvas, TextEffects::Blur(body, width, height, blurPx), shadowX, shadowY, shadowColor_);
+    }
+    if (outline) TextEffects::Paint(canvas, body, 0, 0, outlineColor_);
+    canvas.Blend(letters, 0, 0);
+  } else {
+    canvas = std::move(letters);
   }
   if (gray()) canvas = canvas.Grayscale();
   if (texture_ && textureWidth_ == width && textureHeight_ == height) {

@@ -27,9 +27,15 @@ class Font;
 // in the pixels because a colour tint at draw time costs the software renderer several times
 // more than a plain copy; alpha stays a draw-time tint, so fades cost nothing.
 //
+// Two effects set the letters off a busy or coloured background, drawn under the letters: an
+// outline that grows every glyph by a round pen (outlineColor, outlineWidth in canvas units),
+// and a drop shadow of the outlined shape moved by shadowOffset and softened by shadowBlur.
+// Both are rendered at the output's pixel scale with the letters, so they stay crisp.
+//
 // Template fields: text, font ("Fonts/Quicksand-Bold"), fontSize (28), color, alignment
 // (upper-left ... lower-right, default middle-center), wrap (true), lineSpacing (1), richText
-// (true), shadowColor, shadowOffset ([0, -2]), raycastTarget, gray.
+// (true), outlineColor (none), outlineWidth (3), shadowColor (none), shadowOffset ([0, -2]),
+// shadowBlur (0), raycastTarget, gray.
 class Text : public Graphic {
  public:
   static constexpr const char* kDefaultFont = "Fonts/Quicksand-Bold";
@@ -48,7 +54,12 @@ class Text : public Graphic {
   void SetLineSpacing(float spacing);
   bool richText() const { return richText_; }
   void SetRichText(bool on);
-  void SetShadow(Colorf color, Vec2 offset);
+  void SetShadow(Colorf color, Vec2 offset, float blur = 0);
+  // An outline of `width` canvas units; a clear colour or a width of 0 draws none.
+  void SetOutline(Colorf color, float width);
+  Colorf outlineColor() const { return outlineColor_; }
+  float outlineWidth() const { return outlineWidth_; }
+  Colorf shadowColor() const { return shadowColor_; }
 
   // ---- Measuring, at the output's pixel scale (the last one drawn at, else the engine's) ----
   // Size the text needs at its font size, in canvas units, when wrapped at the node's width.
@@ -99,8 +110,11 @@ class Text : public Graphic {
   bool wrap_ = true;
   float lineSpacing_ = 1.0f;
   bool richText_ = true;
+  Colorf outlineColor_ = Colorf::Clear();
+  float outlineWidth_ = 3;
   Colorf shadowColor_ = Colorf::Clear();
   Vec2 shadowOffset_{0, -2};
+  float shadowBlur_ = 0;
 
   // The layout of text_ and the inputs it was made from.
   TextLayout layout_;

@@ -2,12 +2,18 @@
 
 #include <string>
 
+#include "engine/base/Contrast.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 
 namespace pellumo {
 
 namespace {
+
+// Texture/ad_button's face shades from white to 85 % grey; a label's foot stands three quarters
+// of the way down, on 89 %.
+constexpr float kButtonFoot = 0.888f;
+constexpr float kLabelContrast = 4.6f;  // a hair over the 4.5:1 asked of button labels
 
 constexpr AdCreative kCreatives[] = {
     {"quiz", "Quiz Rush", "Answer fast, climb the ladder and stack up coins on every right answer.",
@@ -45,7 +51,18 @@ void ApplyCreative(const AdCreative& creative, const CreativeViews& views) {
   if (views.headline) views.headline->SetText(std::string(creative.headline));
   if (views.tagline) views.tagline->SetText(std::string(creative.tagline));
   if (views.shortLine) views.shortLine->SetText(std::string(creative.shortLine));
-  if (views.ctaLabel) views.ctaLabel->SetText(std::string(creative.cta));
+  if (views.ctaLabel) {
+    views.ctaLabel->SetText(std::string(creative.cta));
+    // The label's outline is a deep shade of the accent. On a light accent it is what sets the
+    // white letters off, so it is made dark enough to read on the face down to the label's foot;
+    // on a dark one the letters read anyway.
+    engine::Colorf foot{accent.r * kButtonFoot, accent.g * kButtonFoot, accent.b * kButtonFoot, 1};
+    engine::Colorf ink{accent.r * 0.35f, accent.g * 0.35f, accent.b * 0.35f, 1};
+    if (engine::ContrastRatio(views.ctaLabel->color(), accent) < 4.5f)
+      ink = engine::DeepShade(accent, foot, kLabelContrast);
+    views.ctaLabel->SetOutline(ink, views.ctaLabel->outlineWidth());
+    views.ctaLabel->SetShadow({ink.r, ink.g, ink.b, 0.5f}, {0, -3}, 1);
+  }
   if (views.ctaBackground) views.ctaBackground->SetColor(accent);
   if (views.header) views.header->SetColor(accent);
   for (size_t i = 0; i < views.perks.size(); ++i) {

@@ -13,6 +13,9 @@ namespace pellumo {
 namespace {
 
 constexpr const char* kRowTemplate = "Host/OfferWallRow";
+constexpr engine::Colorf kGreenInk{0x0F / 255.0f, 0x44 / 255.0f, 0x0A / 255.0f, 1};
+constexpr engine::Colorf kYellowInk{0x7A / 255.0f, 0x43 / 255.0f, 0x00 / 255.0f, 1};
+constexpr engine::Colorf kGreyInk{0x3E / 255.0f, 0x45 / 255.0f, 0x52 / 255.0f, 1};
 
 }  // namespace
 
@@ -81,10 +84,17 @@ void OfferWallPanel::Update() {
     // The button stays pressable (the wall ignores offers under way) so it keeps its colour.
     const bool actionable = state == DesktopOfferWall::OfferState::kOpen || state == DesktopOfferWall::OfferState::kFailed;
     if (row.background) {
-      const char* sprite = state == DesktopOfferWall::OfferState::kCredited ? "Texture/btn_green"
-                           : actionable                                    ? "Texture/btn_yellow"
-                                                                           : "Texture/btn_grey";
-      if (row.background->spriteName() != sprite) row.background->SetSprite(std::string(sprite));
+      // Each button colour with its label's outline (the shades of resources/art/button_labels.tsv).
+      const bool credited = state == DesktopOfferWall::OfferState::kCredited;
+      const char* sprite = credited ? "Texture/btn_green" : actionable ? "Texture/btn_yellow" : "Texture/btn_grey";
+      const engine::Colorf ink = credited ? kGreenInk : actionable ? kYellowInk : kGreyInk;
+      if (row.background->spriteName() != sprite) {
+        row.background->SetSprite(std::string(sprite));
+        if (row.label) {
+          row.label->SetOutline(ink, row.label->outlineWidth());
+          row.label->SetShadow({ink.r, ink.g, ink.b, 0.5f}, {0, -2}, 1);
+        }
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "hub/rewards/AvatarComponent.h"
 #include "hub/rewards/CoinComponent.h"
 #include "hub/rewards/EnergyComponent.h"
+#include "hub/rewards/LanternComponent.h"
 #include "hub/rewards/RewardAlertPanel.h"
 #include "hub/rewards/RewardAnimationPanel.h"
 #include "hub/rewards/RewardFlightTarget.h"
@@ -18,6 +19,7 @@ void RegisterRewardsComponents() {
   r.Register<RewardFlightTarget>("RewardFlightTarget");
   r.Register<CoinComponent>("CoinComponent");
   r.Register<EnergyComponent>("EnergyComponent");
+  r.Register<LanternComponent>("LanternComponent");
   r.Register<AvatarComponent>("AvatarComponent");
   ModuleManager::RegisterPanel<RewardAlertPanel>(ModuleType::RewardAlertPanel);
   ModuleManager::RegisterPanel<RewardAnimationPanel>(ModuleType::RewardAnimationPanel);

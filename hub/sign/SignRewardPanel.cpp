@@ -33,6 +33,8 @@ void SignRewardPanel::OnAwake() {
   multipleBtn_ = Part<engine::Button>("baseUI/Buttons/MultipleBtn");
   multipleText_ = Part<engine::Text>("baseUI/Buttons/MultipleBtn/Multiple");
   closeBtn_ = Part<engine::Button>("baseUI/CloseBtn");
+  // The plain claim in plain sight (optional): the same as closing.
+  claimBtn_ = node()->FindComponent<engine::Button>("baseUI/Buttons/ClaimBtn");
 }
 
 void SignRewardPanel::Fill(const Row& row, const wire::SignData& day) {
@@ -67,6 +69,7 @@ void SignRewardPanel::OnShow() {
   }
   listeners.OnClick(multipleBtn_, [this] { OnClickMultiple(); });
   listeners.OnClick(closeBtn_, [this] { OnClickClose(); });
+  listeners.OnClick(claimBtn_, [this] { OnClickClose(); });
   listeners.Listen(HttpManager::Instance(), EventType::SIGN_REWARD, EventListener::Of(this, &SignRewardPanel::OnSignReward));
   listeners.Listen(AdMananger::Instance(), EventType::AD_DISPLAY_SUCCESS,
                    EventListener::Of(this, &SignRewardPanel::OnAdCallback));

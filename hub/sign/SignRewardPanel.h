@@ -21,7 +21,8 @@ class SignRewardItem;
 //
 // Template children: baseUI/Content/Today/rewardItem1, rewardItem2 and
 // baseUI/Content/Tomorrow/rewardItem1, rewardItem2 (SignRewardItem), baseUI/Buttons/MultipleBtn
-// with its label MultipleBtn/Multiple, baseUI/CloseBtn.
+// with its label MultipleBtn/Multiple, baseUI/CloseBtn, and optionally baseUI/Buttons/ClaimBtn,
+// a visible button that does what closing does.
 class SignRewardPanel : public AppModule {
  public:
   const wire::SignData& TodaySign() const { return todaySign; }
@@ -45,6 +46,7 @@ class SignRewardPanel : public AppModule {
   engine::Button* multipleBtn_ = nullptr;
   engine::Text* multipleText_ = nullptr;
   engine::Button* closeBtn_ = nullptr;
+  engine::Button* claimBtn_ = nullptr;  // optional: claims the plain reward as closing does
   wire::SignData todaySign;
 };
 

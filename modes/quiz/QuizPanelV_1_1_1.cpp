@@ -63,6 +63,7 @@ void QuizPanelV_1_1_1::OnAwake() {
   revealBtn_ = Part<engine::Button>("Props/RevealBtn");
   adBtn_ = Part<engine::Button>("Props/AdBtn");
   adRewardText_ = Part<engine::Text>("Props/AdBtn/Cost/N");
+  counterText_ = node()->FindComponent<engine::Text>("Question/Counter");
   removeCostText_ = Part<engine::Text>("Props/RemoveBtn/Cost/N");
   revealCostText_ = Part<engine::Text>("Props/RevealBtn/Cost/N");
   helpBtn_ = Part<engine::Button>("Props/HelpBtn");
@@ -146,6 +147,8 @@ engine::Routine QuizPanelV_1_1_1::ChangeOver(wire::QuizTopic next) {
 
 void QuizPanelV_1_1_1::DrawQuestion(const wire::QuizTopic& next) {
   topic_ = next;
+  // Which question of the game this is, counted from 1.
+  if (counterText_) counterText_->SetText("Question " + std::to_string(topicIndex));
   for (int i = 0; i < 5; ++i)
     if (stars_[i]) stars_[i]->SetActive(i < topic_.difficulty);
 

@@ -103,6 +103,7 @@ class QuizPanelV_1_1_1 : public AppModule {
   engine::Button* helpBtn_ = nullptr;
   engine::Text* lanternText_ = nullptr;
   engine::Text* adRewardText_ = nullptr;
+  engine::Text* counterText_ = nullptr;  // "Question N" on the card (optional)
   engine::Text* removeCostText_ = nullptr;
   engine::Text* revealCostText_ = nullptr;
   std::array<engine::Node*, 5> stars_{};

@@ -41,6 +41,8 @@ void ReceiveSlotRewardAlertPanel::OnAwake() {
   amount_ = Part<engine::Text>("baseUI/Content/Amount");
   closeBtn_ = Part<engine::Button>("baseUI/CloseBtn");
   watchBtn_ = Part<engine::Button>("baseUI/Buttons/WatchBtn");
+  // The plain claim in plain sight (optional): the same as closing.
+  claimBtn_ = node()->FindComponent<engine::Button>("baseUI/Buttons/ClaimBtn");
   watchText_ = Part<engine::Text>("baseUI/Buttons/WatchBtn/Label");
   rays_ = node()->Find("baseUI/Content/Rays");
 }
@@ -65,6 +67,7 @@ void ReceiveSlotRewardAlertPanel::OnShow() {
     engine::tween::Rotate(rays_, -360, kRaysTurnSeconds).SetEase(engine::Ease::kLinear).SetLoops(-1);
   }
   listeners.OnClick(closeBtn_, [this] { OnClickCloseBtn(); });
+  listeners.OnClick(claimBtn_, [this] { OnClickCloseBtn(); });
   listeners.OnClick(watchBtn_, [this] { OnClickWatchBtn(); });
   AdMananger& ads = AdMananger::Instance();
   listeners.Listen(ads, EventType::AD_DISPLAY_SUCCESS, EventListener::Of(this, &ReceiveSlotRewardAlertPanel::OnAdCallback));

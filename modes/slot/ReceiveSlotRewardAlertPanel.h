@@ -20,7 +20,8 @@ namespace pellumo {
 // first, so a prize is claimed once from here.
 //
 // Template children: baseUI/Content/Icon, baseUI/Content/Amount, baseUI/CloseBtn,
-// baseUI/Buttons/WatchBtn with its label WatchBtn/Label.
+// baseUI/Buttons/WatchBtn with its label WatchBtn/Label, and optionally baseUI/Buttons/ClaimBtn, a
+// visible button that does what closing does.
 class ReceiveSlotRewardAlertPanel : public AppModule {
  public:
   const wire::SlotReward& Reward() const { return reward_; }
@@ -38,6 +39,7 @@ class ReceiveSlotRewardAlertPanel : public AppModule {
   engine::Image* icon_ = nullptr;
   engine::Text* amount_ = nullptr;
   engine::Button* closeBtn_ = nullptr;
+  engine::Button* claimBtn_ = nullptr;  // optional: claims the plain reward as closing does
   engine::Button* watchBtn_ = nullptr;
   engine::Text* watchText_ = nullptr;
   engine::Node* rays_ = nullptr;

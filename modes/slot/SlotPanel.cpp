@@ -12,8 +12,10 @@
 #include "core/util/Constant.h"
 #include "core/hostcalls/NativeCallUtil.h"
 #include "core/state/PlayerStateManager.h"
+#include "engine/render/CanvasGroup.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
+#include "engine/tween/Tweening.h"
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
 #include "modes/slot/GiftStatus.h"
@@ -23,6 +25,9 @@
 namespace pellumo {
 
 namespace {
+
+constexpr float kWinFlashSeconds = 0.18f;  // one half of a blink of the pay line
+constexpr float kWaitingAlpha = 0.6f;     // the watch button while a spin runs
 
 void Report(EventName name, ReportEventType type) {
   NativeCallUtil::Instance().ReportEvent(Category::SlotsPage, name, type);
@@ -40,6 +45,8 @@ void SlotPanel::OnAwake() {
   freeBtn = Part<engine::Button>("FreeBtn");
   closeBtn = Part<engine::Button>("CloseBtn");
   lanternText_ = Part<engine::Text>("TopBar/LanternGroup/Value");
+  winFlash_ = node()->FindComponent<engine::CanvasGroup>("Machine/Payline/WinFlash");
+  if (winFlash_) winFlash_->SetAlpha(0);
 }
 
 void SlotPanel::AddEventListener() {
@@ -170,7 +177,18 @@ void SlotPanel::OnSlotRorateOver(const BaseEvent&) {
   if (overCount != 3) return;
   isStart = false;
   SetWatchGrey(false);
-  if (reward.reward_type != 0) ModuleManager::Instance().Show(ModuleType::ReceiveSlotRewardAlertPanel, reward);
+  if (reward.reward_type != 0) {
+    FlashWinLine();
+    ModuleManager::Instance().Show(ModuleType::ReceiveSlotRewardAlertPanel, reward);
+  }
+}
+
+void SlotPanel::FlashWinLine() {
+  if (!winFlash_) return;
+  engine::tween::KillAll(winFlash_->node());
+  winFlash_->SetAlpha(0);
+  // Three blinks (up and down), then it rests dark again.
+  engine::tween::Fade(winFlash_, 1, kWinFlashSeconds).SetLoops(6, engine::LoopType::kYoyo);
 }
 
 void SlotPanel::OnSubmitReturn(const BaseEvent& evt) {
@@ -201,7 +219,10 @@ void SlotPanel::OnClose() {
 }
 
 void SlotPanel::SetWatchGrey(bool grey) {
-  if (watchBtn) CommonUtil::SetGray(watchBtn->node(), grey, true);
+  if (!watchBtn) return;
+  CommonUtil::SetGray(watchBtn->node(), grey, true);
+  // Grey alone reads as a pale button; faded as well it reads as not ready.
+  if (auto* group = watchBtn->node()->GetComponent<engine::CanvasGroup>()) group->SetAlpha(grey ? kWaitingAlpha : 1);
 }
 
 }  // namespace pellumo

@@ -6,6 +6,7 @@
 
 namespace engine {
 class Button;
+class CanvasGroup;
 class Node;
 class Text;
 }  // namespace engine
@@ -69,6 +70,8 @@ class SlotPanel : public AppModule {
   void SendSpin(int type);
   void BackToIdle();
   void SetWatchGrey(bool grey);
+  // The pay line lights up a few times when a spin lands on a prize.
+  void FlashWinLine();
 
   SlotRotateComponent* col1 = nullptr;
   SlotRotateComponent* col2 = nullptr;
@@ -77,6 +80,7 @@ class SlotPanel : public AppModule {
   engine::Button* freeBtn = nullptr;
   engine::Button* closeBtn = nullptr;
   engine::Text* lanternText_ = nullptr;
+  engine::CanvasGroup* winFlash_ = nullptr;  // optional: the pay line's glow
   bool isStart = false;
   int overCount = 0;
   wire::SlotReward reward;

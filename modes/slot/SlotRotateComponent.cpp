@@ -1,11 +1,14 @@
 #include "modes/slot/SlotRotateComponent.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
 #include "core/boot/Debug.h"
 #include "core/bus/EventDispatcher.h"
 #include "engine/runtime/Engine.h"
+#include "engine/render/CanvasGroup.h"
+#include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/services/RandomSource.h"
@@ -15,6 +18,14 @@
 
 namespace pellumo {
 
+namespace {
+// The blur starts at a slow spin and is whole near the peak (about 1,900 units per second).
+constexpr float kBlurFrom = 450;
+constexpr float kBlurFull = 1400;
+constexpr float kStretch = 0.45f;  // how much longer a symbol looks at full speed
+constexpr float kFade = 0.6f;      // how far the symbols give way to the streaks
+}  // namespace
+
 void SlotRotateComponent::Deserialize(engine::FieldReader& reader) {
   reader.ReadRefs("col", col_);
   reader.Read("len", settings_.len);
@@ -23,6 +34,8 @@ void SlotRotateComponent::Deserialize(engine::FieldReader& reader) {
   reader.Read("IMAGE_SPACE", settings_.IMAGE_SPACE);
   reader.ReadRef("coinText1", coinText1_);
   reader.ReadRef("coinText2", coinText2_);
+  reader.ReadRef("blurStreaks", blurStreaks_);
+  reader.ReadRef("stripGroup", stripGroup_);
   if (settings_.IMAGE_SPACE >= 0) reader.Fail("IMAGE_SPACE", "must be negative: symbols are laid out downwards");
 }
 
@@ -82,11 +95,21 @@ void SlotRotateComponent::Update() {
   if (stopped) GlobalDispatcher::Instance().DispatchEvent(EventType::SLOT_ROTATE_OVER);
 }
 
+float SlotRotateComponent::BlurAmount() const {
+  if (isStop()) return 0;
+  return std::clamp((speed() - kBlurFrom) / (kBlurFull - kBlurFrom), 0.0f, 1.0f);
+}
+
 void SlotRotateComponent::Place() {
+  const float blur = BlurAmount();
   for (const SlotReelMotion::Symbol& s : motion_->col()) {
     engine::Node* picture = s.image < static_cast<int>(col_.size()) ? col_[static_cast<size_t>(s.image)] : nullptr;
-    if (picture) picture->SetAnchoredPosition({0, s.height});
+    if (!picture) continue;
+    picture->SetAnchoredPosition({0, s.height});
+    picture->SetLocalScale({1, 1 + kStretch * blur});
   }
+  if (blurStreaks_) blurStreaks_->SetAlpha(blur);
+  if (stripGroup_) stripGroup_->SetAlpha(1 - kFade * blur);
 }
 
 }  // namespace pellumo

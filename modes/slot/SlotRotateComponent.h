@@ -8,6 +8,8 @@
 #include "modes/slot/SlotReelMotion.h"
 
 namespace engine {
+class CanvasGroup;
+class Image;
 class Node;
 class Text;
 }  // namespace engine
@@ -29,7 +31,11 @@ namespace pellumo {
 //   rotateTime  seconds of the accelerate-and-brake part of a spin;
 //   A_SPEED     speed change per frame, layout units per second;
 //   IMAGE_SPACE height step between neighbouring symbols (negative);
-//   coinText1, coinText2  the labels on the two coin symbols (1 and 2).
+//   coinText1, coinText2  the labels on the two coin symbols (1 and 2);
+//   blurStreaks  an Image over the window (optional) that fades in with the reel's speed;
+//   stripGroup   a CanvasGroup on the symbols' parent (optional) that fades them as they blur.
+// While the reel turns fast its symbols stretch along the motion and give way to the streaks, so
+// a spinning reel reads as spinning; at rest they stand sharp.
 // A symbol at height h sits at anchored position (0, h) in its parent, so the parent's top-centre
 // anchor is list position 0's slot and the pay line is 2 x IMAGE_SPACE below it.
 //
@@ -73,13 +79,17 @@ class SlotRotateComponent : public engine::Component {
 
  private:
   SlotReelMotion& Motion();
-  // Moves each picture to its symbol's height.
+  // Moves each picture to its symbol's height, and blurs the reel by its speed.
   void Place();
+  // 0 at rest or slow, 1 at full speed.
+  float BlurAmount() const;
 
   std::vector<engine::Node*> col_;
   SlotReelSettings settings_;
   engine::Text* coinText1_ = nullptr;
   engine::Text* coinText2_ = nullptr;
+  engine::Image* blurStreaks_ = nullptr;
+  engine::CanvasGroup* stripGroup_ = nullptr;
   std::optional<SlotReelMotion> motion_;
 };
 

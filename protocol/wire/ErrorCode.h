@@ -16,7 +16,7 @@ enum class ErrorCode : int {
   REQUEST_EXPIRED = 9009,     // the body's time is too far from the server's clock (a wrong clock or an old capture)
   REPLAYED = 9010,            // a body, or a purchase order id, that the server has already received
   SESSION_REBUILD = 9062,     // the client's game state is out of step; it must rebuild its session
-  TEASER_ALREADY_PAID = 9101, // reserved for the teaser's already-paid level
+  TEASER_ALREADY_PAID = 9101, // a teaser level that has already been paid to the player
   NOT_ENOUGH_COINS = 9102,
   NOT_ENOUGH_LANTERNS = 9103,
   NOT_ENOUGH_ENERGY = 9104,

@@ -10,11 +10,15 @@
 #include "server/rules/GameConfig.h"
 #include "server/rules/PlayerRules.h"
 #include "server/rules/QuestionBank.h"
+#include "server/rules/ReviewQueue.h"
+#include "server/rules/TeaserLevels.h"
 #include "server/store/Store.h"
 
 #include <string>
 
 namespace pellumo::server {
+
+class OperatorConsole;
 
 struct Services {
   const GameConfig& config;
@@ -23,8 +27,13 @@ struct Services {
   const wire::TkSigner& tk;
   std::string public_url;  // e.g. http://127.0.0.1:8080
   Logger& log;
+  const TeaserLevels& levels;  // what each teaser level pays
+  // The operator console, where other subsystems add their tables (null in tests without it).
+  OperatorConsole* console = nullptr;
 
   EnergyRule Energy() const { return EnergyRule(config.energy); }
+  // The review queue of cash-outs and draw prizes.
+  ReviewQueue Queue() const { return ReviewQueue(config.withdraw); }
   std::int64_t Today(std::int64_t now) const { return DayNumber(now, config.day_offset_minutes); }
 
   // Loads the player and brings time-driven state up to `now` (energy, the gift day).
@@ -72,5 +81,7 @@ void RegisterSlotCommands(CommandTable& table, const Services& services);
 void RegisterSignCommands(CommandTable& table, const Services& services);
 void RegisterShopCommands(CommandTable& table, const Services& services);
 void RegisterRankCommands(CommandTable& table, const Services& services);
+void RegisterCashOutCommands(CommandTable& table, const Services& services);
+void RegisterTeaserCommands(CommandTable& table, const Services& services);
 
 }  // namespace pellumo::server

@@ -329,6 +329,7 @@ class HttpServer::Impl::Session : public Connection, public std::enable_shared_f
     response_->result(static_cast<http::status>(answer.status));
     response_->set(http::field::server, "pellumo-server");
     response_->set(http::field::content_type, answer.content_type);
+    for (const auto& [name, value] : answer.headers) response_->insert(name, value);
     response_->body() = std::move(answer.body);
     response_->keep_alive(keepAlive && !server_.stopping);
     response_->prepare_payload();

@@ -30,6 +30,8 @@ struct HttpResponse {
   int status = 200;
   std::string content_type = "application/json";
   std::string body;
+  // Further headers (Set-Cookie, Location, security headers); values never hold CR or LF.
+  std::vector<std::pair<std::string, std::string>> headers = {};
 };
 
 }  // namespace pellumo::server

@@ -147,6 +147,9 @@ std::string ValidateGameConfig(const GameConfig& c) {
       c.quiz.daily_ad_claims < 0)
     return "quiz: min_answer_ms, daily_coin_limit and daily_ad_claims must be >= 0, max_questions_per_game >= 1";
   if (c.ads.banner_cooldown_seconds < 0) return "ads.banner_cooldown_seconds must be >= 0";
+  if (c.teaser.double_multiple < 1 || c.teaser.daily_ad_claims < 0)
+    return "teaser: double_multiple must be >= 1, daily_ad_claims >= 0";
+  if (a.teaserTipSpend < 0 || a.teaserPassSpend < 0) return "ad_config.teaserTipSpend and teaserPassSpend must be >= 0";
   if (auto error = CheckWeights(c.slot.free_weights, "free_weights"); !error.empty()) return error;
   if (auto error = CheckWeights(c.slot.ad_weights, "ad_weights"); !error.empty()) return error;
   if (c.slot.max_ad_count < 0 || c.slot.double_multiple < 1 || c.slot.lantern_prize < 1 || c.slot.energy_prize < 1)
@@ -166,6 +169,13 @@ std::string ValidateGameConfig(const GameConfig& c) {
   if (c.rank.list_size < 1 || c.rank.list_size > 500 || c.rank.max_rank < 1) return "rank: list_size 1 to 500, max_rank >= 1";
   if (c.offerwall.max_amount < 1) return "offerwall.max_amount must be >= 1";
   if (auto error = ValidateBattleSettings(c.battle, c.ad_config); !error.empty()) return error;
+  for (const auto& tier : c.withdraw.tiers)
+    if (tier.cash < 1 || tier.cost < 1 || tier.unit.empty() || tier.unit.size() > 8)
+      return "withdraw.tiers: cash and cost must be >= 1, unit 1 to 8 bytes";
+  if (c.withdraw.max_per_player_per_day < 0 || c.withdraw.max_open_per_player < 0 || c.withdraw.max_cash_per_day < 0)
+    return "withdraw: the limits must be >= 0";
+  if (c.operator_console.session_minutes < 1 || c.operator_console.login_attempts_per_minute < 1)
+    return "operator_console: session_minutes and login_attempts_per_minute must be >= 1";
   return "";
 }
 

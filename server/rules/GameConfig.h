@@ -5,6 +5,7 @@
 
 #include "protocol/wire/AccountRecords.h"
 #include "protocol/wire/AdBannerConfig.h"
+#include "protocol/wire/CashOutRecords.h"
 #include "protocol/wire/ShopRecords.h"
 #include "server/battle/BattleSettings.h"
 
@@ -100,6 +101,16 @@ struct QuizSettings {
 PELLUMO_WIRE_RECORD(QuizSettings, right_coins, wrong_coins, ad_multiple, remove_cost, reveal_cost, rights_per_step,
                     min_answer_ms, max_questions_per_game, daily_coin_limit, daily_ad_claims);
 
+// The teaser's payments besides what the level table and the advertising configuration say (what
+// each level pays is its `rewards` in the level table; a tip and a skip cost teaserTipSpend and
+// teaserPassSpend lanterns).
+struct TeaserSettings {
+  int double_multiple = 2;   // a level's coins claimed with is_double 1
+  int daily_ad_claims = 30;  // claims per day multiplied by is_double; later ones pay plain
+  bool operator==(const TeaserSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(TeaserSettings, double_multiple, daily_ad_claims);
+
 // Weight of each outcome of a spin: symbol 1 and 2 pay the reel's two coin amounts, 3 lanterns,
 // 4 energy, 0 no prize.
 struct SlotWeight {
@@ -164,6 +175,33 @@ struct AdRuleSettings {
 };
 PELLUMO_WIRE_RECORD(AdRuleSettings, banner_cooldown_seconds);
 
+// Withdrawals: the tiers CASH_OUT_LIST offers and the review queue's limits. Every limit counts
+// withdrawals that are not rejected.
+struct WithdrawSettings {
+  // At the default rate of 10000 coins per unit: $5 for 50000 coins, and so on.
+  std::vector<wire::CashOutItem> tiers{{500, 50000, 2, 1, "$"},     {1000, 100000, 2, 1, "$"},
+                                       {2000, 200000, 2, 1, "$"},   {5000, 500000, 2, 1, "$"},
+                                       {10000, 1000000, 2, 1, "$"}, {20000, 2000000, 2, 1, "$"}};
+  int issuing_country = 1;          // 0: withdrawals are not offered (CASH_OUT_LIST says so, CASH_OUT refuses)
+  int max_per_player_per_day = 1;   // withdrawals one player may submit per server day
+  int max_open_per_player = 2;      // a player's withdrawals waiting for review or payment at once
+  int max_cash_per_day = 100000;    // hundredths of the currency all players may withdraw per server day
+  bool operator==(const WithdrawSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(WithdrawSettings, tiers, issuing_country, max_per_player_per_day, max_open_per_player,
+                    max_cash_per_day);
+
+// The operator console at /operator/. It is off until token_hash is set: the Argon2id string of
+// the operator token (`pellumo-server --hash-operator-token` makes one); the token itself is
+// never stored. The environment variable PELLUMO_OPERATOR_TOKEN_HASH overrides it.
+struct OperatorSettings {
+  std::string token_hash;
+  int session_minutes = 60;         // a console session ends after this long without a request
+  int login_attempts_per_minute = 5;  // failed and successful logins per client address
+  bool operator==(const OperatorSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(OperatorSettings, token_hash, session_minutes, login_attempts_per_minute);
+
 struct GameConfig {
   ServerSettings server;
   KeySettings keys;
@@ -181,6 +219,7 @@ struct GameConfig {
   wire::AdBannerConfig ad_config = DefaultAdBannerConfig();
   AdRuleSettings ads;
   QuizSettings quiz;
+  TeaserSettings teaser;
   SlotSettings slot;
   SignSettings sign;
   std::vector<wire::ShopItemData> shop = DefaultShop();
@@ -188,14 +227,16 @@ struct GameConfig {
   MailSettings mail;
   OfferWallSettings offerwall;
   BattleSettings battle;
+  WithdrawSettings withdraw;
+  OperatorSettings operator_console;
   bool operator==(const GameConfig&) const = default;
 
   static wire::AdBannerConfig DefaultAdBannerConfig();
   static std::vector<wire::ShopItemData> DefaultShop();
 };
 PELLUMO_WIRE_RECORD(GameConfig, server, keys, day_offset_minutes, player, energy, rate, open_withdraw,
-                    dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, ads, quiz, slot, sign,
-                    shop, rank, mail, offerwall, battle);
+                    dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, ads, quiz, teaser, slot, sign,
+                    shop, rank, mail, offerwall, battle, withdraw, operator_console);
 
 struct ConfigLoad {
   bool ok = false;

@@ -17,11 +17,6 @@ void SendWelcomeMail(StoreTx& tx, const MailSettings& settings, int user_id, std
   SendMail(tx, user_id, MailScenario::WELCOME, settings.welcome_subject, settings.welcome_content, now);
 }
 
-void SendWithdrawalMail(StoreTx& tx, int user_id, const std::string& amount_text, std::int64_t now) {
-  SendMail(tx, user_id, MailScenario::WITHDRAWAL, "Withdrawal submitted",
-           "Your withdrawal of " + amount_text + " has been submitted and is waiting for review.", now);
-}
-
 void SendPrizeMail(StoreTx& tx, int user_id, const std::string& prize_text, std::int64_t now) {
   SendMail(tx, user_id, MailScenario::PRIZE, "You won a prize!", "Congratulations! You won " + prize_text + ".", now);
 }

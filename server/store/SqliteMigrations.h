@@ -6,7 +6,7 @@
 
 namespace pellumo::server {
 
-inline constexpr std::array<const char*, 3> kSqliteMigrations{
+inline constexpr std::array<const char*, 5> kSqliteMigrations{
     // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
     // sign-in claims, purchases.
     R"sql(
@@ -147,6 +147,56 @@ CREATE TABLE battle_results (
   PRIMARY KEY (room_id, user_id)
 );
 UPDATE users SET star = 1 WHERE dan = 1 AND star = 0;
+)sql",
+    // 4: the withdrawal review queue (cash-outs and draw prizes) with each state change written
+    // once, and the coins paid and spent per day and source.
+    R"sql(
+CREATE TABLE withdrawals (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  kind INTEGER NOT NULL,
+  ref_id INTEGER NOT NULL DEFAULT 0,
+  cash INTEGER NOT NULL CHECK (cash > 0),
+  unit TEXT NOT NULL,
+  coins INTEGER NOT NULL CHECK (coins >= 0),
+  account TEXT NOT NULL,
+  social_id INTEGER NOT NULL DEFAULT 0,
+  state INTEGER NOT NULL,
+  reason TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL,
+  created_day INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  share_prompted INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX withdrawals_by_user ON withdrawals (user_id, id DESC);
+CREATE INDEX withdrawals_by_state ON withdrawals (state, id);
+CREATE INDEX withdrawals_by_day ON withdrawals (created_day);
+CREATE UNIQUE INDEX withdrawals_prize ON withdrawals (kind, ref_id) WHERE ref_id != 0 AND state != 4;
+CREATE TABLE withdrawal_events (
+  withdrawal_id INTEGER NOT NULL REFERENCES withdrawals(id),
+  state INTEGER NOT NULL,
+  at INTEGER NOT NULL,
+  actor TEXT NOT NULL,
+  reason TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (withdrawal_id, state)
+) WITHOUT ROWID;
+CREATE TABLE coin_flows (
+  day INTEGER NOT NULL,
+  source TEXT NOT NULL,
+  paid INTEGER NOT NULL DEFAULT 0,
+  spent INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (day, source)
+) WITHOUT ROWID;
+)sql",
+    // 5: teaser levels paid, each once per player.
+    R"sql(
+CREATE TABLE teaser_paid (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  level INTEGER NOT NULL,
+  coins INTEGER NOT NULL,
+  paid_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, level)
+) WITHOUT ROWID;
 )sql",
 };
 

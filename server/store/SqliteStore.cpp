@@ -256,10 +256,24 @@ class SqliteTx : public StoreTx {
     Query q(*c_, sql.c_str());
     q.Bind(1, user_id);
     if (!q.Step()) return std::nullopt;
-    return ReadPlayer(q);
+    PlayerRow p = ReadPlayer(q);
+    coinsSeen_[p.user_id] = p.coin;
+    return p;
   }
 
   void SavePlayer(const PlayerRow& p) override {
+    if (LedgerScope::Current()) {
+      auto seen = coinsSeen_.find(p.user_id);
+      if (seen == coinsSeen_.end()) {
+        Query before(*c_, "SELECT coin FROM users WHERE id = ?");
+        before.Bind(1, p.user_id);
+        if (before.Step()) seen = coinsSeen_.emplace(p.user_id, before.Int(0)).first;
+      }
+      if (seen != coinsSeen_.end()) {
+        CountCoins(static_cast<long long>(p.coin) - seen->second);
+        seen->second = p.coin;
+      }
+    }
     Query q(*c_,
             "UPDATE users SET user_name = ?, avatar = ?, facebook_id = ?, facebook_email = ?, apple_user_id = ?, "
             "apple_user_email = ?, referrer = ?, coin = ?, prop = ?, energy = ?, energy_ts = ?, success_number = ?, "
@@ -434,6 +448,22 @@ class SqliteTx : public StoreTx {
     return q.Run() == 1;
   }
 
+  std::vector<RankRow> FindPlayersByName(std::string_view text, int limit) override {
+    Query q(*c_, "SELECT id, user_name, avatar, dan, star FROM users WHERE instr(user_name, ?) > 0 ORDER BY id LIMIT ?");
+    q.Bind(1, text).Bind(2, limit);
+    std::vector<RankRow> rows;
+    while (q.Step()) rows.push_back({q.Int(0), q.Text(1), q.Text(2), q.Int(3), q.Int(4)});
+    return rows;
+  }
+
+  bool InsertTeaserPaid(int user_id, int level, int coins, std::int64_t now) override {
+    Query q(*c_,
+            "INSERT INTO teaser_paid (user_id, level, coins, paid_at) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (user_id, level) DO NOTHING");
+    q.Bind(1, user_id).Bind(2, level).Bind(3, coins).Bind(4, now);
+    return q.Run() == 1;
+  }
+
   std::vector<RankRow> TopPlayers(int limit) override {
     Query q(*c_, "SELECT id, user_name, avatar, dan, star FROM users ORDER BY dan DESC, star DESC, id ASC LIMIT ?");
     q.Bind(1, limit);
@@ -543,6 +573,151 @@ class SqliteTx : public StoreTx {
     q.Bind(11, r.created_at);
     q.Run();
   }
+  static constexpr const char* kWithdrawalColumns =
+      "id, user_id, kind, ref_id, cash, unit, coins, account, social_id, state, reason, created_at, created_day, "
+      "updated_at, share_prompted";
+
+  static WithdrawalRow ReadWithdrawal(const Query& q) {
+    WithdrawalRow w;
+    w.id = q.Int64(0);
+    w.user_id = q.Int(1);
+    w.kind = q.Int(2);
+    w.ref_id = q.Int64(3);
+    w.cash = q.Int(4);
+    w.unit = q.Text(5);
+    w.coins = q.Int(6);
+    w.account = q.Text(7);
+    w.social_id = q.Int64(8);
+    w.state = q.Int(9);
+    w.reason = q.Text(10);
+    w.created_at = q.Int64(11);
+    w.created_day = q.Int64(12);
+    w.updated_at = q.Int64(13);
+    w.share_prompted = q.Int(14) != 0;
+    return w;
+  }
+
+  std::int64_t InsertWithdrawal(const WithdrawalRow& w) override {
+    Query q(*c_,
+            "INSERT INTO withdrawals (user_id, kind, ref_id, cash, unit, coins, account, social_id, state, reason, "
+            "created_at, created_day, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+    q.Bind(1, w.user_id).Bind(2, w.kind).Bind(3, w.ref_id).Bind(4, w.cash).Bind(5, w.unit).Bind(6, w.coins);
+    q.Bind(7, w.account).Bind(8, w.social_id).Bind(9, w.state).Bind(10, w.reason).Bind(11, w.created_at);
+    q.Bind(12, w.created_day).Bind(13, w.updated_at);
+    if (q.Run() != 1) return 0;
+    return sqlite3_last_insert_rowid(c_->db());
+  }
+
+  std::optional<WithdrawalRow> LoadWithdrawal(std::int64_t id) override {
+    static const std::string sql = std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE id = ?";
+    Query q(*c_, sql.c_str());
+    q.Bind(1, id);
+    if (!q.Step()) return std::nullopt;
+    return ReadWithdrawal(q);
+  }
+
+  std::optional<WithdrawalRow> FindActiveWithdrawal(int kind, std::int64_t ref_id) override {
+    static const std::string sql = std::string("SELECT ") + kWithdrawalColumns +
+                                   " FROM withdrawals WHERE kind = ? AND ref_id = ? AND ref_id != 0 AND state != 4";
+    Query q(*c_, sql.c_str());
+    q.Bind(1, kind).Bind(2, ref_id);
+    if (!q.Step()) return std::nullopt;
+    return ReadWithdrawal(q);
+  }
+
+  bool UpdateWithdrawalState(std::int64_t id, int from, int to, std::string_view reason, std::int64_t now) override {
+    Query q(*c_, "UPDATE withdrawals SET state = ?, reason = ?, updated_at = ? WHERE id = ? AND state = ?");
+    q.Bind(1, to).Bind(2, reason).Bind(3, now).Bind(4, id).Bind(5, from);
+    return q.Run() == 1;
+  }
+
+  bool InsertWithdrawalEvent(const WithdrawalEventRow& e) override {
+    Query q(*c_,
+            "INSERT INTO withdrawal_events (withdrawal_id, state, at, actor, reason) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT (withdrawal_id, state) DO NOTHING");
+    q.Bind(1, e.withdrawal_id).Bind(2, e.state).Bind(3, e.at).Bind(4, e.actor).Bind(5, e.reason);
+    return q.Run() == 1;
+  }
+
+  std::vector<WithdrawalEventRow> WithdrawalEvents(std::int64_t id) override {
+    Query q(*c_, "SELECT state, at, actor, reason FROM withdrawal_events WHERE withdrawal_id = ? ORDER BY at, state");
+    q.Bind(1, id);
+    std::vector<WithdrawalEventRow> events;
+    while (q.Step()) events.push_back({id, q.Int(0), q.Int64(1), q.Text(2), q.Text(3)});
+    return events;
+  }
+
+  std::vector<WithdrawalRow> ListWithdrawals(const WithdrawalFilter& f) override {
+    static const std::string sql = std::string("SELECT ") + kWithdrawalColumns +
+                                   " FROM withdrawals WHERE (?1 = 0 OR user_id = ?1) AND (?2 = 0 OR state = ?2) "
+                                   "AND (?3 = 0 OR kind = ?3) ORDER BY id DESC LIMIT ?4";
+    Query q(*c_, sql.c_str());
+    q.Bind(1, f.user_id).Bind(2, f.state).Bind(3, f.kind).Bind(4, f.limit);
+    std::vector<WithdrawalRow> rows;
+    while (q.Step()) rows.push_back(ReadWithdrawal(q));
+    return rows;
+  }
+
+  int CountWithdrawalsOnDay(int user_id, std::int64_t day) override {
+    Query q(*c_,
+            "SELECT COUNT(*) FROM withdrawals WHERE created_day = ?1 AND state != 4 AND (?2 = 0 OR user_id = ?2)");
+    q.Bind(1, day).Bind(2, user_id);
+    q.Step();
+    return q.Int(0);
+  }
+
+  long long CashWithdrawnOnDay(std::int64_t day) override {
+    Query q(*c_, "SELECT COALESCE(SUM(cash), 0) FROM withdrawals WHERE created_day = ? AND state != 4");
+    q.Bind(1, day);
+    q.Step();
+    return q.Int64(0);
+  }
+
+  int CountOpenWithdrawals(int user_id) override {
+    Query q(*c_, "SELECT COUNT(*) FROM withdrawals WHERE user_id = ? AND state IN (1, 2)");
+    q.Bind(1, user_id);
+    q.Step();
+    return q.Int(0);
+  }
+
+  std::vector<std::pair<int, int>> CountWithdrawalsByState() override {
+    Query q(*c_, "SELECT state, COUNT(*) FROM withdrawals GROUP BY state ORDER BY state");
+    std::vector<std::pair<int, int>> counts;
+    while (q.Step()) counts.emplace_back(q.Int(0), q.Int(1));
+    return counts;
+  }
+
+  int TakeSharePrompts(int user_id) override {
+    Query q(*c_, "UPDATE withdrawals SET share_prompted = 1 WHERE user_id = ? AND state = 3 AND share_prompted = 0");
+    q.Bind(1, user_id);
+    return q.Run();
+  }
+
+  std::vector<CoinFlowRow> CoinFlows(std::int64_t from_day) override {
+    Query q(*c_, "SELECT day, source, paid, spent FROM coin_flows WHERE day >= ? ORDER BY day, source");
+    q.Bind(1, from_day);
+    std::vector<CoinFlowRow> rows;
+    while (q.Step()) rows.push_back({q.Int64(0), q.Text(1), q.Int64(2), q.Int64(3)});
+    return rows;
+  }
+
+ private:
+  // Adds a balance change to the day's figures of the thread's ledger scope.
+  void CountCoins(long long change) {
+    const LedgerScope::Entry* scope = LedgerScope::Current();
+    if (!scope || change == 0) return;
+    Query q(*c_,
+            "INSERT INTO coin_flows (day, source, paid, spent) VALUES (?, ?, ?, ?) ON CONFLICT (day, source) DO UPDATE "
+            "SET paid = paid + excluded.paid, spent = spent + excluded.spent");
+    q.Bind(1, scope->day).Bind(2, std::string_view(scope->source)).Bind(3, static_cast<std::int64_t>(change > 0 ? change : 0));
+    q.Bind(4, static_cast<std::int64_t>(change < 0 ? -change : 0));
+    q.Run();
+  }
+
+  // The coin balance each player had when this transaction last read or wrote it.
+  std::unordered_map<int, int> coinsSeen_;
+
+ public:
 
  private:
   SqliteStore& store_;

@@ -12,6 +12,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pellumo::server {
 
@@ -68,6 +70,12 @@ class StoreTx {
   // Sign-in claims: false when the player has already signed on `day`.
   virtual bool InsertSignClaim(int user_id, std::int64_t day, int cycle_day, std::int64_t now) = 0;
 
+  // Players whose name contains `text` (as given, no patterns), oldest account first.
+  virtual std::vector<RankRow> FindPlayersByName(std::string_view text, int limit) = 0;
+
+  // Teaser levels paid: false (and nothing recorded) when `level` was paid to the player before.
+  virtual bool InsertTeaserPaid(int user_id, int level, int coins, std::int64_t now) = 0;
+
   // Leaderboard: players by dan, then stars, then the older account first.
   virtual std::vector<RankRow> TopPlayers(int limit) = 0;
   virtual int PlayersAhead(int dan, int star, int user_id) = 0;
@@ -89,6 +97,59 @@ class StoreTx {
   virtual BattleStatsRow LoadBattleStats(int user_id) = 0;  // all zeros before the first battle
   virtual void SaveBattleStats(const BattleStatsRow& stats) = 0;
   virtual void InsertBattleResult(const BattleResultRow& result) = 0;
+  // The withdrawal review queue. InsertWithdrawal returns the new id, or 0 when a draw prize
+  // (kind, ref_id) already has a withdrawal that is not rejected.
+  virtual std::int64_t InsertWithdrawal(const WithdrawalRow& withdrawal) = 0;
+  virtual std::optional<WithdrawalRow> LoadWithdrawal(std::int64_t id) = 0;
+  // The withdrawal of a draw prize that is submitted, approved or paid, if any.
+  virtual std::optional<WithdrawalRow> FindActiveWithdrawal(int kind, std::int64_t ref_id) = 0;
+  // Moves `id` from state `from` to `to` (with the rejection reason); false when it was not in
+  // `from` any more, so two operators acting at once change it once.
+  virtual bool UpdateWithdrawalState(std::int64_t id, int from, int to, std::string_view reason,
+                                     std::int64_t now) = 0;
+  // False (and nothing written) when the withdrawal already has an event of that state.
+  virtual bool InsertWithdrawalEvent(const WithdrawalEventRow& event) = 0;
+  virtual std::vector<WithdrawalEventRow> WithdrawalEvents(std::int64_t id) = 0;
+  virtual std::vector<WithdrawalRow> ListWithdrawals(const WithdrawalFilter& filter) = 0;
+  // Withdrawals of `user_id` (0: of everyone) submitted on `day` and not rejected, and the sum
+  // of their cash.
+  virtual int CountWithdrawalsOnDay(int user_id, std::int64_t day) = 0;
+  virtual long long CashWithdrawnOnDay(std::int64_t day) = 0;
+  // Withdrawals of the player that are submitted or approved.
+  virtual int CountOpenWithdrawals(int user_id) = 0;
+  // How many withdrawals are in each state: (state, count).
+  virtual std::vector<std::pair<int, int>> CountWithdrawalsByState() = 0;
+  // Marks the player's paid withdrawals that have not asked to be shared yet; returns how many.
+  virtual int TakeSharePrompts(int user_id) = 0;
+
+  // Coins paid to and spent by players per server day and source (the operator's figures).
+  // SavePlayer adds every change of a balance under the LedgerScope of the thread.
+  virtual std::vector<CoinFlowRow> CoinFlows(std::int64_t from_day) = 0;
+};
+
+// What the coin changes saved on this thread are counted as: the command (or the operator's
+// action) being served and the server day. Without a scope nothing is counted.
+class LedgerScope {
+ public:
+  LedgerScope(std::string source, std::int64_t day) : previous_(current_) {
+    mine_ = {std::move(source), day};
+    current_ = &mine_;
+  }
+  ~LedgerScope() { current_ = previous_; }
+  LedgerScope(const LedgerScope&) = delete;
+  LedgerScope& operator=(const LedgerScope&) = delete;
+
+  struct Entry {
+    std::string source;
+    std::int64_t day = 0;
+  };
+  // The innermost scope of this thread, or null.
+  static const Entry* Current() { return current_; }
+
+ private:
+  Entry mine_;
+  const Entry* previous_;
+  static inline thread_local const Entry* current_ = nullptr;
 };
 
 class Store {

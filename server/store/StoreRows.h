@@ -138,4 +138,54 @@ struct BattleResultRow {
   std::int64_t created_at = 0;
 };
 
+// A withdrawal in the review queue: a cash-out of coins, or a won draw prize. The payout account
+// is personal data: it stays in this database, is never logged, and operators see it masked
+// except in the review queue itself.
+enum class WithdrawalKind : int { CASH_OUT = 1, DRAW_PRIZE = 2 };
+// submitted -> approved -> paid; submitted or approved -> rejected (a cash-out's coins go back).
+enum class WithdrawalState : int { SUBMITTED = 1, APPROVED = 2, PAID = 3, REJECTED = 4 };
+
+struct WithdrawalRow {
+  std::int64_t id = 0;
+  int user_id = 0;
+  int kind = static_cast<int>(WithdrawalKind::CASH_OUT);
+  std::int64_t ref_id = 0;  // a draw prize: the won ticket (one open or paid withdrawal each); 0 for a cash-out
+  int cash = 0;             // hundredths of the currency
+  std::string unit = "$";
+  int coins = 0;            // coins reserved by a cash-out, given back on rejection; 0 for a prize
+  std::string account;      // the payout account (an e-mail address)
+  std::int64_t social_id = 0;  // the player's social-login id at submission
+  int state = static_cast<int>(WithdrawalState::SUBMITTED);
+  std::string reason;       // why it was rejected, as mailed to the player
+  std::int64_t created_at = 0;
+  std::int64_t created_day = 0;  // server day of the submission (the daily limits count it)
+  std::int64_t updated_at = 0;
+  bool share_prompted = false;  // a paid one has asked the player to share it once
+};
+
+// One change of a withdrawal's state, written once per state.
+struct WithdrawalEventRow {
+  std::int64_t withdrawal_id = 0;
+  int state = 0;
+  std::int64_t at = 0;
+  std::string actor;   // "player", or "operator"
+  std::string reason;
+};
+
+// Coins of one day and source: paid to players, and spent by them.
+struct CoinFlowRow {
+  std::int64_t day = 0;
+  std::string source;
+  long long paid = 0;
+  long long spent = 0;
+};
+
+// Which withdrawals a listing returns, newest first. 0 = any.
+struct WithdrawalFilter {
+  int user_id = 0;
+  int state = 0;
+  int kind = 0;
+  int limit = 100;
+};
+
 }  // namespace pellumo::server

@@ -7,7 +7,7 @@
 namespace enginetest {
 
 // A render device that draws nothing and records each draw call's colour, clip and first vertex,
-// so tests can check what was drawn in which order without a window.
+// and vertices, so tests can check what was drawn where and in which order without a window.
 class RecordingDevice final : public engine::RenderDevice {
  public:
   struct Draw {
@@ -16,6 +16,7 @@ class RecordingDevice final : public engine::RenderDevice {
     engine::PixelRect clip;
     float x, y;  // first vertex
     int vertexCount;
+    std::vector<engine::Vertex> vertices;
   };
 
   RecordingDevice(int w, int h) : w_(w), h_(h) {}
@@ -32,7 +33,7 @@ class RecordingDevice final : public engine::RenderDevice {
     if (clip) clip_ = *clip;
   }
   void DrawTriangles(const engine::Texture*, const engine::Vertex* v, int n, const int*, int) override {
-    draws.push_back({v[0].color, clipped_, clip_, v[0].x, v[0].y, n});
+    draws.push_back({v[0].color, clipped_, clip_, v[0].x, v[0].y, n, std::vector<engine::Vertex>(v, v + n)});
   }
   void EndFrame() override {}
   engine::Result<engine::Bitmap> ReadPixels() override { return engine::Error{"recording device keeps no pixels"}; }

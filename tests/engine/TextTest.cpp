@@ -1,6 +1,7 @@
 // Text layout, measurement, ellipsis and render caching with the real fonts, headless.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -10,7 +11,10 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/template/Templates.h"
 #include "engine/testing/TestDriver.h"
+
+#include <nlohmann/json.hpp>
 
 using engine::Node;
 using engine::Text;
@@ -192,6 +196,103 @@ TEST_F(TextTest, ColourTagsPaintTheirCharacters) {
   EXPECT_GT(blueRight, 500);
   EXPECT_EQ(redRight, 0);
   EXPECT_EQ(blueLeft, 0);
+}
+
+// ---- Outline and shadow, set as template fields ----
+
+class TextEffectsTest : public TextTest {
+ protected:
+  // A big "H" in a text built from template fields over a grey screen; returns the screenshot.
+  engine::Bitmap Draw(const nlohmann::json& textFields) {
+    Node* root = driver->engine().scene().root();
+    for (size_t i = 0; i < root->childCount(); ++i) root->child(i)->Destroy();
+    driver->RunFrames(1);
+    nlohmann::json tree = {
+        {"name", "screen"},
+        {"rect", {{"anchor", "stretch"}}},
+        {"components", nlohmann::json::array({{{"type", "Image"}, {"sprite", "Texture/white"}, {"color", "#808080"}}})},
+        {"children", nlohmann::json::array({{{"name", "label"},
+                                             {"rect", {{"size", {400, 300}}}},
+                                             {"components", nlohmann::json::array({textFields})}}})}};
+    auto built = driver->engine().templates().BuildFromJson(tree, "text effects");
+    EXPECT_TRUE(built) << built.error().message;
+    if (built) root->AddChild(std::move(built).value());
+    auto shot = driver->engine().Screenshot();
+    EXPECT_TRUE(shot) << shot.error().message;
+    return shot ? shot.value() : engine::Bitmap{};
+  }
+  static nlohmann::json Letter() {
+    return {{"type", "Text"}, {"text", "H"}, {"fontSize", 160}, {"color", "#FFFFFF"}, {"wrap", false}};
+  }
+  // The box of the pixels that pass `match`, as {left, top, right, bottom}; left > right when none.
+  static std::array<int, 4> Box(const engine::Bitmap& b, const std::function<bool(engine::Color)>& match) {
+    std::array<int, 4> box{b.width, b.height, -1, -1};
+    for (int y = 0; y < b.height; ++y)
+      for (int x = 0; x < b.width; ++x)
+        if (match(b.At(x, y))) box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+  }
+  static bool White(engine::Color c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+  static bool Grey(engine::Color c) { return c.r == 128 && c.g == 128 && c.b == 128; }
+};
+
+TEST_F(TextEffectsTest, OutlineGrowsTheLettersByItsWidthInItsColour) {
+  engine::Bitmap plain = Draw(Letter());
+  auto letters = Box(plain, White);
+  ASSERT_LT(letters[0], letters[2]) << "the letter is drawn";
+  for (int width : {2, 4, 7}) {
+    nlohmann::json fields = Letter();
+    fields["outlineColor"] = "#FF0000";
+    fields["outlineWidth"] = width;
+    engine::Bitmap b = Draw(fields);
+    auto inked = Box(b, [](engine::Color c) { return !Grey(c); });
+    auto red = Box(b, [](engine::Color c) { return c.r > c.g + 40 && c.r > c.b + 40; });
+    EXPECT_EQ(Box(b, White), letters) << "the letters keep their place and colour, width " << width;
+    for (int side = 0; side < 4; ++side) {
+      int grown = side < 2 ? letters[side] - inked[side] : inked[side] - letters[side];
+      EXPECT_NEAR(grown, width, 1) << "side " << side << ", width " << width;
+      EXPECT_NEAR(red[side], inked[side], 1) << "the rim is the outline's colour, side " << side;
+    }
+  }
+  nlohmann::json none = Letter();
+  none["outlineColor"] = "#FF000000";
+  EXPECT_EQ(Box(Draw(none), [](engine::Color c) { return !Grey(c); }), Box(plain, [](engine::Color c) { return !Grey(c); }))
+      << "a clear outline draws nothing";
+}
+
+TEST_F(TextEffectsTest, ShadowFallsUnderTheOutlinedLettersAndBlurSoftensIt) {
+  nlohmann::json outlined = Letter();
+  outlined["outlineColor"] = "#0000FF";
+  outlined["outlineWidth"] = 3;
+  auto blue = [](engine::Color c) { return c.b > 200 && c.r < 60 && c.g < 60; };
+  auto outline = Box(Draw(outlined), blue);
+  auto shadowed = outlined;
+  shadowed["shadowColor"] = "#000000";
+  shadowed["shadowOffset"] = {5, -8};
+  auto dark = [](engine::Color c) { return c.r < 100 && c.g < 100 && c.b < 100; };
+  auto hard = Box(Draw(shadowed), dark);
+  ASSERT_LT(outline[0], outline[2]) << "the outline is drawn";
+  // The shadow is the outlined shape moved right 5 and down 8 (canvas y points up).
+  EXPECT_NEAR(hard[2], outline[2] + 5, 2);
+  EXPECT_NEAR(hard[3], outline[3] + 8, 2);
+  EXPECT_NEAR(hard[1], outline[1] + 8, 2);
+  engine::Bitmap hardShot = Draw(shadowed);
+  shadowed["shadowBlur"] = 4;
+  engine::Bitmap soft = Draw(shadowed);
+  auto touched = Box(soft, [](engine::Color c) { return c.r < 124 && c.b < 124; });
+  EXPECT_GT(touched[3], hard[3] + 3) << "a blurred shadow spreads past the hard one";
+  EXPECT_LT(touched[0], hard[0] - 3);
+  // A soft shadow is mostly half-tones; a hard one only at its anti-aliased rim.
+  auto halfTones = [](const engine::Bitmap& b) {
+    int n = 0;
+    for (int y = 0; y < b.height; ++y)
+      for (int x = 0; x < b.width; ++x) {
+        engine::Color c = b.At(x, y);
+        n += c.r == c.b && c.r > 20 && c.r < 110;
+      }
+    return n;
+  };
+  EXPECT_GT(halfTones(soft), 3 * halfTones(hardShot));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "engine/base/Contrast.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/resources/Resources.h"
@@ -192,6 +193,31 @@ TEST_F(DesktopAdServiceTest, EveryCreativeHasItsPicturesAndCopy) {
     EXPECT_NE(engine_->resources().GetSprite(c.icon), nullptr);
     EXPECT_FALSE(c.headline.empty() || c.tagline.empty() || c.shortLine.empty() || c.cta.empty());
     for (auto perk : c.perks) EXPECT_FALSE(perk.empty());
+  }
+}
+
+TEST_F(DesktopAdServiceTest, EveryCreativesCallToActionReadsOnItsButton) {
+  // The button is Texture/ad_button tinted with the accent; where a label stands its face runs
+  // from 96 % to 89 % of the accent.
+  engine::Node* node = engine_->scene().root()->CreateChild("label");
+  auto* label = node->AddComponent<engine::Text>();
+  label->SetOutline(engine::Colorf::White(), 3);
+  for (const pellumo::AdCreative& c : pellumo::AdCreatives()) {
+    SCOPED_TRACE(std::string(c.id));
+    pellumo::ApplyCreative(c, {.ctaLabel = label});
+    engine::Colorf accent;
+    ASSERT_TRUE(engine::ParseHexColor(std::string(c.accent).c_str(), accent));
+    engine::Colorf ink = label->outlineColor();
+    // Legible when the white letters stand 4.5:1 against the face, or when the outline does and
+    // the letters stand out from the outline.
+    for (float shade : {0.963f, 0.888f}) {
+      engine::Colorf face{accent.r * shade, accent.g * shade, accent.b * shade, 1};
+      bool letters = engine::ContrastRatio(label->color(), face) >= 4.5f;
+      bool outline = engine::ContrastRatio(ink, face) >= 4.5f && engine::ContrastRatio(label->color(), ink) >= 4.5f;
+      EXPECT_TRUE(letters || outline) << "on the face at " << shade;
+    }
+    EXPECT_LT(engine::RelativeLuminance(ink), engine::RelativeLuminance(accent)) << "the outline is a deep shade";
+    EXPECT_FLOAT_EQ(label->outlineWidth(), 3) << "the template's width is kept";
   }
 }
 

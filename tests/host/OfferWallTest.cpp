@@ -10,6 +10,10 @@
 #include "tests/support/RecordingHost.h"
 #include "SceneFixture.h"
 #include "core/state/AppSettings.h"
+#include "engine/base/Contrast.h"
+#include "engine/render/Image.h"
+#include "engine/render/Text.h"
+#include "engine/scene/Node.h"
 #include "core/state/PlayerStateManager.h"
 #include "core/panels/PopMessageUtil.h"
 #include "core/util/SoundManager.h"
@@ -213,6 +217,14 @@ TEST_F(OfferWallServerTest, ACompletedOfferIsCreditedListedAndPaid) {
   ASSERT_TRUE(driver_->RunUntil([&] { return wall.state(0) == Wall::OfferState::kCredited; }, 20))
       << wall.lastProblem();
   EXPECT_EQ(driver_->Read(std::string(kPanel) + "/List/Offer1/Action/Label").value().text, "Done");
+  // The credited offer's button turns green, and its label's outline with it (a brown one would
+  // read 3.6:1 on green).
+  engine::Node* action = driver_->Find(std::string(kPanel) + "/List/Offer1/Action");
+  EXPECT_EQ(action->GetComponent<engine::Image>()->spriteName(), "Texture/btn_green");
+  const engine::Colorf ink = action->Find("Label")->GetComponent<engine::Text>()->outlineColor();
+  // The green face where a label stands: #6CDA40 to #4DC729.
+  const engine::Colorf faces[] = {{0x6C / 255.0f, 0xDA / 255.0f, 0x40 / 255.0f}, {0x4D / 255.0f, 0xC7 / 255.0f, 0x29 / 255.0f}};
+  for (engine::Colorf face : faces) EXPECT_GE(engine::ContrastRatio(ink, face), 4.5f);
   const std::string transaction = wall.transactionId(0);
 
   http.RequestUserStatus();

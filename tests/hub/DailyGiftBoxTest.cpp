@@ -5,6 +5,7 @@
 
 #include "tests/support/HubFixture.h"
 #include "core/bus/EventDispatcher.h"
+#include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Slider.h"
 #include "modes/slot/GiftComponent.h"
@@ -41,18 +42,20 @@ TEST_F(DailyGiftBoxTest, BoxesSitAtTheirThresholdsAndReachedOnesBecomeReadyUnles
   EXPECT_FLOAT_EQ(AnchorX(3), 604) << "the last box sits at the bar's end";
   EXPECT_EQ(Statuses(), (std::vector<int>{0, 0, 0})) << "a new player has reached nothing";
   EXPECT_FLOAT_EQ(Bar(), 0);
+  EXPECT_EQ(bar_->Find("Progress")->GetComponent<engine::Text>()->text(), "0/5");
 
   struct Case {
     int progress;
     std::vector<int> before;
     std::vector<int> after;
     float bar;
+    const char* toward;  // the progress label: toward the next box not yet reached
   } cases[] = {
-      {10, {0, 2, 0}, {1, 2, 0}, 0.5f},  // the first two are reached; the opened one stays open
-      {4, {0, 0, 0}, {0, 0, 0}, 0.2f},
-      {20, {2, 1, 0}, {2, 1, 1}, 1.0f},
-      {7, {}, {1, 0, 0}, 0.35f},          // a missing status list counts as three closed boxes
-      {30, {0, 0, 0}, {1, 1, 1}, 1.0f},   // past the end: the bar stays full
+      {10, {0, 2, 0}, {1, 2, 0}, 0.5f, "10/20"},  // the first two are reached; the opened one stays open
+      {4, {0, 0, 0}, {0, 0, 0}, 0.2f, "4/5"},
+      {20, {2, 1, 0}, {2, 1, 1}, 1.0f, "20/20"},
+      {7, {}, {1, 0, 0}, 0.35f, "7/10"},           // a missing status list counts as three closed boxes
+      {30, {0, 0, 0}, {1, 1, 1}, 1.0f, "20/20"},   // past the end: the bar stays full
   };
   for (const auto& c : cases) {
     config().gift_progress = c.progress;
@@ -61,6 +64,7 @@ TEST_F(DailyGiftBoxTest, BoxesSitAtTheirThresholdsAndReachedOnesBecomeReadyUnles
     EXPECT_EQ(Statuses(), c.after) << "progress " << c.progress;
     EXPECT_EQ(config().gift_status, c.after) << "written into the player configuration";
     EXPECT_FLOAT_EQ(Bar(), c.bar) << "progress " << c.progress;
+    EXPECT_EQ(bar_->Find("Progress")->GetComponent<engine::Text>()->text(), c.toward) << "progress " << c.progress;
   }
   config().gift_progress = 12;
   config().gift_status = {2, 0, 0};

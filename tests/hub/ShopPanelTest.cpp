@@ -6,8 +6,11 @@
 #include "tests/support/HubFixture.h"
 #include "core/panels/AlertPanel.h"
 #include "core/panels/ModuleManager.h"
+#include "engine/render/Image.h"
+#include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "hub/rewards/RewardAnimationPanel.h"
+#include "hub/shop/ShopItem.h"
 #include "hub/shop/ShopPanel.h"
 
 namespace hubtest {
@@ -57,12 +60,23 @@ class ShopPanelTest : public HubFixture {
     std::vector<std::string> rows;
     for (int i = 0; driver_->Find(kRows + std::to_string(i)); ++i) {
       const std::string row = kRows + std::to_string(i);
-      const bool coin = Shown(row + "/BuyBtn/CoinPrice");
-      EXPECT_NE(coin, Shown(row + "/BuyBtn/OtherPrice")) << "exactly one price label per row";
-      rows.push_back(TextOf(row + "/Name") + " " + (coin ? "coins " + TextOf(row + "/BuyBtn/CoinPrice")
-                                                          : "cash " + TextOf(row + "/BuyBtn/OtherPrice")));
+      const bool coin = Shown(row + "/CoinPrice");
+      EXPECT_NE(coin, Shown(row + "/OtherPrice")) << "exactly one price label per row";
+      rows.push_back(TextOf(row + "/Name") + " " + (coin ? "coins " + TextOf(row + "/CoinPrice")
+                                                          : "cash " + TextOf(row + "/OtherPrice")));
     }
     return rows;
+  }
+  // Per row, whether the player's coins pay for it; an unaffordable row's buy area is grey.
+  std::vector<bool> Affordable() {
+    std::vector<bool> out;
+    for (int i = 0; engine::Node* row = driver_->Find(kRows + std::to_string(i)); ++i) {
+      const bool affordable = row->GetComponent<pellumo::ShopItem>()->affordable();
+      EXPECT_EQ(row->Find("BuyBtn")->GetComponent<engine::Image>()->gray(), !affordable) << "row " << i;
+      EXPECT_EQ(row->Find("BuyBtn/Label")->GetComponent<engine::Text>()->gray(), !affordable) << "row " << i;
+      out.push_back(affordable);
+    }
+    return out;
   }
   std::string IconOf(int row) { return driver_->Read(kRows + std::to_string(row) + "/IconTile/Icon").value().sprite; }
   void Buy(int row) {
@@ -83,6 +97,8 @@ TEST_F(ShopPanelTest, OpensOnTheLanternTabAndSwitchesBetweenTheListedPacks) {
   EXPECT_TRUE(Shown(kShop + "Card/Tabs/EnergyTab/EnergyTabBtn"));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"x10 coins 300", "x30 coins 800"})) << "the hidden pack is left out";
   EXPECT_EQ(IconOf(0), "Texture/lanternImg");
+  EXPECT_EQ(TextOf(kRows + "0/Title"), "Lanterns") << "each row names what it sells";
+  EXPECT_EQ(TextOf(kRows + "0/BuyBtn/Label"), "Buy");
   EXPECT_EQ(TextOf(kShop + "Card/Tabs/LanternTab/Count"), std::to_string(config().prop));
   EXPECT_EQ(TextOf(kShop + "Card/Tabs/EnergyTab/Count"), std::to_string(config().energy.energy));
   EXPECT_EQ(TextOf(kShop + "Header/CoinCounter/Value"), "1000");
@@ -101,6 +117,8 @@ TEST_F(ShopPanelTest, OpensOnTheLanternTabAndSwitchesBetweenTheListedPacks) {
       << "endless energy is listed with energy";
   EXPECT_EQ(IconOf(0), "Texture/icon_energy");
   EXPECT_EQ(IconOf(1), "Texture/icon_energy");
+  EXPECT_EQ(TextOf(kRows + "1/Title"), "Energy");
+  EXPECT_EQ(Affordable(), (std::vector<bool>{true, true, true})) << "a cash price is never greyed for coins";
   EXPECT_FALSE(Shown(kShop + "Card/Tabs/EnergyTab/EnergyTabBtn"));
   EXPECT_TRUE(Shown(kShop + "Card/Tabs/LanternTab/LanternTabBtn"));
   Screenshot("hub_shop_energy");
@@ -133,9 +151,11 @@ TEST_F(ShopPanelTest, BuyingPacksChargesCoinsCreditsGoodsAndRollsTheCounts) {
   Open(1000);
   const int lanterns = config().prop;
   const int energy = config().energy.energy;
+  EXPECT_EQ(Affordable(), (std::vector<bool>{true, true}));
 
   Buy(0);  // ten lanterns for 300 coins
   EXPECT_EQ(config().coin, 700);
+  EXPECT_EQ(Affordable(), (std::vector<bool>{true, false})) << "700 coins left: the 800-coin pack turns grey";
   EXPECT_EQ(config().prop, lanterns + 10);
   EXPECT_EQ(host_->Reports().back(), (testsupport::RecordingHost::Report{"ShopPage", "ga_shoppage_gold", "type=tab&way=hints_10"}));
   ASSERT_TRUE(PanelVisible(ModuleType::RewardAnimationPanel));
@@ -180,6 +200,7 @@ TEST_F(ShopPanelTest, BuyingPacksChargesCoinsCreditsGoodsAndRollsTheCounts) {
 TEST_F(ShopPanelTest, TooFewCoinsIsRefusedWithTheServersTextAndNothingChanges) {
   Open(100);
   const int lanterns = config().prop;
+  EXPECT_EQ(Affordable(), (std::vector<bool>{false, false})) << "grey, yet still tappable";
   EventRecorder events(http(), {EventType::UPDATE_COIN, EventType::UPDATE_LANTERN, EventType::SHOP_BUY});
   Buy(0);
   EXPECT_TRUE(events.seen.empty());

@@ -142,6 +142,21 @@ TEST_F(SignInTest, ClosingTheRewardDialogClaimsThePlainRewardOnce) {
   EXPECT_EQ(HttpManager().ConfigData()->coin, coins + 100);
 }
 
+TEST_F(SignInTest, TheVisibleClaimButtonTakesThePlainRewardAsClosingDoes) {
+  const int coins = HttpManager().ConfigData()->coin;
+  const size_t mark = ReportMark();
+  OpenWeek();
+  Tap(kWeek + "Buttons/SignBtn");
+  Pop();
+  ASSERT_TRUE(Visible(ModuleType::SignRewardPanel));
+  Tap(kReward + "Buttons/ClaimBtn");
+  EXPECT_FALSE(Visible(ModuleType::SignRewardPanel));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(signRewards_, 1);
+  EXPECT_EQ(HttpManager().ConfigData()->coin, coins + 100) << "day 1's coins, not multiplied";
+  EXPECT_EQ(Reports({"RewardResult"}, mark), (std::vector<std::string>{"RewardResult ga_result_close type=tab&way=sign"}));
+}
+
 TEST_F(SignInTest, TheMultiplierAdClaimsTheRewardTimesTheDaysMultiple) {
   const int coins = HttpManager().ConfigData()->coin;
   OpenWeek();

@@ -80,6 +80,12 @@ TEST_F(QuizGameTest, AGameFromItsFirstQuestionToTheWrongVerdictThatEndsIt) {
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(driver_->Find(std::string(kQuiz) + "/Question/Stars/Star" + std::to_string(i))->activeSelf(),
               i < first.difficulty);
+  // Nothing stands in for the stars not earned: the row shows exactly the difficulty.
+  const engine::Node* stars = driver_->Find(std::string(kQuiz) + "/Question/Stars");
+  int drawn = 0;
+  for (size_t i = 0; i < stars->childCount(); ++i) drawn += stars->child(i)->activeSelf();
+  EXPECT_EQ(drawn, first.difficulty);
+  EXPECT_EQ(TextOf(std::string(kQuiz) + "/Question/Counter"), "Question 1");
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Quiz()->choice(i)->value, first.list[i].value);
     EXPECT_EQ(Quiz()->choice(i)->letterText()->text(), std::string(1, static_cast<char>('A' + i)));

@@ -89,6 +89,7 @@ TEST_F(QuizScreensTest, PictureQuestionsShowTheirPictureAndCaptionAndFadeIn) {
     EXPECT_EQ(TextOf(picture + "/Caption"), topic.desc);
     EXPECT_TRUE(driver_->Find(std::string(kQuiz) + "/Question/Stars/Star0")->activeSelf());
     EXPECT_FALSE(driver_->Find(std::string(kQuiz) + "/Question/Stars/Star1")->activeSelf());
+    EXPECT_EQ(TextOf(std::string(kQuiz) + "/Question/Counter"), "Question " + std::to_string(question + 1));
     if (question == 0) Screenshot("quiz-picture-question");
     Pick(topic.answer);
     WaitForVerdict();

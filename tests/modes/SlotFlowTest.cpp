@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/panels/PopMessageUtil.h"
 #include "core/panels/AlertPanel.h"
 #include "core/bus/EventDispatcher.h"
+#include "engine/render/CanvasGroup.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
@@ -123,6 +125,8 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_TRUE(Active(kPanel + "WatchBtn"));
   EXPECT_FALSE(Active(kPanel + "FreeBtn"));
   EXPECT_TRUE(Grey(kPanel + "WatchBtn")) << "the watch button is grey while the reels turn";
+  auto* watchGroup = driver_->Find(kPanel + "WatchBtn")->GetComponent<engine::CanvasGroup>();
+  EXPECT_LT(watchGroup->alpha(), 1.0f) << "and faded, so it reads as waiting";
   // The server took it as the box's free spin: the box is used, no ad spin was counted.
   const pellumo::server::PlayerRow p = ServerPlayer();
   EXPECT_EQ(p.gift_opened & 1, 1);
@@ -143,10 +147,20 @@ TEST_F(SlotFlowTest, AReadyBoxOpensTheMachineAndOnlyTheFreeSpinsAnswerOpensTheBo
   EXPECT_EQ(stopsSeenWithDialog_, (std::vector<bool>{false, false, false}));
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(Panel()->Reel(k)->PayLineNumber(), 1) << "reel " << k;
   EXPECT_FALSE(Grey(kPanel + "WatchBtn"));
+  EXPECT_FLOAT_EQ(watchGroup->alpha(), 1.0f);
   ASSERT_TRUE(Visible(ModuleType::ReceiveSlotRewardAlertPanel));
   EXPECT_EQ(Panel()->Reward().reward_type, 1);
   EXPECT_EQ(Panel()->Reward().reward, 50);
-  Pop();
+  // The prize lights the pay line a few times, then the line rests dark.
+  auto* flash = driver_->Find(kPanel + "Machine/Payline/WinFlash")->GetComponent<engine::CanvasGroup>();
+  float brightest = 0;
+  for (int f = 0; f < 30; ++f) {
+    driver_->RunFrames(1);
+    brightest = std::max(brightest, flash->alpha());
+  }
+  EXPECT_GT(brightest, 0.9f);
+  driver_->RunSeconds(1.5f);
+  EXPECT_FLOAT_EQ(flash->alpha(), 0);
   EXPECT_EQ(TextOf(kPrize + "baseUI/Content/Amount"), "+50");
   EXPECT_EQ(driver_->Read(kPrize + "baseUI/Content/Icon").value().sprite, "Texture/icon_coin");
   Screenshot("slot/prize_dialog");
@@ -180,8 +194,14 @@ TEST_F(SlotFlowTest, AnAdSpinsPrizeClaimedThroughTheDoublingAdPaysTwiceAndThenTh
   Tap(kPanel + "FreeBtn");
   ASSERT_TRUE(SpinToTheEnd());
   Pop();
-  Tap(kPrize + "baseUI/CloseBtn");
+  // The dialog's visible Claim takes the plain prize, as its close button does.
+  const int coins = HttpManager().ConfigData()->coin;
+  const size_t mark = ReportMark();
+  Tap(kPrize + "baseUI/Buttons/ClaimBtn");
   ASSERT_TRUE(Settle());
+  EXPECT_FALSE(Visible(ModuleType::ReceiveSlotRewardAlertPanel));
+  EXPECT_EQ(HttpManager().ConfigData()->coin, coins + 50) << "the prize as it is, not doubled";
+  EXPECT_EQ(Reports({"RewardResult"}, mark), (std::vector<std::string>{"RewardResult ga_result_close type=tab&way=slots"}));
   Pop();
 
   // An ad-paid spin: the video plays, then the spin goes out and lands three lanterns.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/bus/EventDispatcher.h"
+#include "engine/render/CanvasGroup.h"
+#include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/scene/Node.h"
 #include "modes/slot/SlotRotateComponent.h"
@@ -85,6 +87,36 @@ TEST_F(SlotReelsTest, ThreeReelsLandOnTheirSymbolsAndReportOneStopEach) {
     RunSeconds(1);
     EXPECT_EQ(stops_, 3) << "reels at rest report nothing more";
   }
+}
+
+TEST_F(SlotReelsTest, AFastReelBlursItsSymbolsAndStandsSharpAgainAtRest) {
+  SlotRotateComponent* reel = reels_[0];
+  engine::Node* window = reel->node()->Find("Window");
+  auto streaks = [&] { return window->Find("Streaks")->GetComponent<engine::Image>()->color().a; };
+  auto symbols = [&] { return window->Find("Strip")->GetComponent<engine::CanvasGroup>()->alpha(); };
+  auto stretch = [&] { return reel->col().front()->localScale().y; };
+  EXPECT_FLOAT_EQ(streaks(), 0) << "a reel at rest shows no streaks";
+  EXPECT_FLOAT_EQ(symbols(), 1);
+  EXPECT_FLOAT_EQ(stretch(), 1);
+  reel->SetInfo(3);
+  float peakSpeed = 0, peakStreaks = 0, peakStretch = 0, faintest = 1;
+  for (int f = 0; f < 1200 && !reel->isStop(); ++f) {
+    RunFrames(1);
+    peakSpeed = std::max(peakSpeed, reel->speed());
+    peakStreaks = std::max(peakStreaks, streaks());
+    peakStretch = std::max(peakStretch, stretch());
+    faintest = std::min(faintest, symbols());
+    // The blur follows the speed: none while the reel starts or creeps onto its symbol.
+    if (reel->speed() < 400) EXPECT_FLOAT_EQ(streaks(), 0) << "at " << reel->speed();
+  }
+  ASSERT_TRUE(reel->isStop());
+  ASSERT_GT(peakSpeed, 1400.0f) << "the spin reaches full speed";
+  EXPECT_FLOAT_EQ(peakStreaks, 1) << "streaks in full at full speed";
+  EXPECT_GT(peakStretch, 1.3f) << "the symbols stretch along the motion";
+  EXPECT_LT(faintest, 0.5f) << "and give way to the streaks";
+  EXPECT_FLOAT_EQ(streaks(), 0) << "at rest again, sharp again";
+  EXPECT_FLOAT_EQ(symbols(), 1);
+  for (engine::Node* n : reel->col()) EXPECT_FLOAT_EQ(n->localScale().y, 1) << n->name();
 }
 
 TEST_F(SlotReelsTest, TheCoinSymbolsShowTheBoxAmounts) {

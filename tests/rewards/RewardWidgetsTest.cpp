@@ -185,6 +185,25 @@ TEST_F(RewardWidgetsTest, TheCoinCounterRollsToEveryNewBalanceAndToastsWhatWasAd
   EXPECT_EQ(TextOf(root + "Value"), "41");
 }
 
+TEST_F(RewardWidgetsTest, TheLanternCounterShowsTheLanternsAndRollsToEachNewCount) {
+  ASSERT_TRUE(Launch());
+  ASSERT_NE(BootOnUi({{"template", "Component/LanternCounter"}}), nullptr);
+  const std::string value = "Main/UICanvas/LanternCounter/Value";
+  EXPECT_EQ(TextOf(value), std::to_string(config().prop)) << "set at once when the counter appears";
+  // Lanterns from a rewarded video: the answer raises UPDATE_LANTERN.
+  const int before = config().prop;
+  http().RequestAdBannerReward(pellumo::RewardTypeSend::LANTERN_REWARD);
+  ASSERT_TRUE(driver_->RunUntil([this] { return http().InFlight() == 0; }));
+  ASSERT_GT(config().prop, before);
+  driver_->RunSeconds(1.2f);
+  EXPECT_EQ(TextOf(value), std::to_string(config().prop));
+  // A new configuration (the login's answer, say) is followed too, down as well as up.
+  config().prop = 2;
+  http().DispatchEvent(EventType::CONFIG);
+  driver_->RunSeconds(1.2f);
+  EXPECT_EQ(TextOf(value), "2");
+}
+
 TEST_F(RewardWidgetsTest, TheCashValueFollowsTheRateAndWhetherWithdrawalsAreOpen) {
   ASSERT_TRUE(Launch());
   ASSERT_NE(BootOnUi({{"template", "Component/CoinCounter"}}), nullptr);

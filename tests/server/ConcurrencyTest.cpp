@@ -99,5 +99,37 @@ TEST_F(Concurrency, AnOfferWallTaskPaysOnceAndTheLastAdRewardOnce) {
   EXPECT_EQ(Count(codes, 9107), kCopies - 1);
 }
 
+TEST_F(Concurrency, ATeaserLevelPaysOnceAndOnlyReachedLevelsPay) {
+  // One level claimed fifty times at once, doubled by the ad: paid once.
+  auto codes = Burst(fixture, player, CmdEnum::TEASER_RECEIVE_REWARD, {{"level_id", 1}, {"is_double", 1}});
+  EXPECT_EQ(Count(codes, 0), 1);
+  EXPECT_EQ(Count(codes, 9101), kCopies - 1);
+  EXPECT_EQ(Coins(), 20);
+
+  // Fifty different levels at once, from a player at level 1: a level pays only once the one
+  // before it is done, so whatever order the claims are served in, what was paid is levels 2 to
+  // k + 1 for k claims paid, and the rest was refused as not open yet.
+  std::vector<std::unique_ptr<Player>> copies;
+  for (int i = 0; i < kCopies; ++i) copies.push_back(std::make_unique<Player>(fixture, player));
+  std::vector<int> levelCodes(kCopies, -1);
+  std::latch go(kCopies);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCopies; ++i)
+    threads.emplace_back([&, i] {
+      go.arrive_and_wait();
+      levelCodes[static_cast<std::size_t>(i)] =
+          copies[static_cast<std::size_t>(i)]->Call(CmdEnum::TEASER_RECEIVE_REWARD, {{"level_id", i + 2}, {"is_double", 0}}).code();
+    });
+  for (auto& thread : threads) thread.join();
+  const int paid = Count(levelCodes, 0);
+  EXPECT_EQ(Count(levelCodes, 9108), kCopies - paid);
+  ASSERT_GE(paid, 1) << "the claim of level 2 is always open";
+  for (int i = 0; i < kCopies; ++i)
+    EXPECT_EQ(levelCodes[static_cast<std::size_t>(i)] == 0, i < paid) << "level " << i + 2;
+  const Json state = player.Call(CmdEnum::CONFIG).data();
+  EXPECT_EQ(state["teaser_level"], paid + 1);
+  EXPECT_EQ(state["coin"], 20 + 10 * paid);
+}
+
 }  // namespace
 }  // namespace pellumo::server::test

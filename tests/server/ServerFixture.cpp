@@ -46,13 +46,15 @@ GameConfig TestConfig() {
   return config;
 }
 
-ServerFixture::ServerFixture(GameConfig config, std::FILE* log)
-    : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key), config_(std::move(config)), log_(log) {
+ServerFixture::ServerFixture(GameConfig config, std::FILE* log, std::string levels)
+    : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key), config_(std::move(config)), log_(log),
+      levels_(std::move(levels)) {
   Launch(0);
 }
 
 void ServerFixture::Launch(unsigned short port) {
   ServerOptions options;
+  options.levels_path = levels_;
   options.data_dir = dir_.path();
   options.port = port;
   options.config = config_;

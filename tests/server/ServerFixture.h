@@ -40,8 +40,9 @@ GameConfig TestConfig();
 
 class ServerFixture {
  public:
-  // With `log`, the server writes its log lines (info and above) there.
-  explicit ServerFixture(GameConfig config = TestConfig(), std::FILE* log = nullptr);
+  // With `log`, the server writes its log lines (info and above) there. `levels` is the teaser
+  // level table's folder ("": the one the client ships).
+  explicit ServerFixture(GameConfig config = TestConfig(), std::FILE* log = nullptr, std::string levels = "");
   ~ServerFixture();
 
   // Stops the server and starts it again on the same data directory and port.
@@ -63,6 +64,7 @@ class ServerFixture {
   wire::TkSigner signer_;
   GameConfig config_;
   std::FILE* log_;
+  std::string levels_;
   std::unique_ptr<GameServer> server_;
 
   void Launch(unsigned short port);

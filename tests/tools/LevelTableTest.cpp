@@ -1,6 +1,6 @@
 // The level table compiler against the game's own reader: what the tool writes is what
-// BinayUtil/LevelConfig read back, byte limits are bytes of UTF-8, and bad tables are refused with
-// a message naming the level and field.
+// BinayUtil/LevelConfig read back, byte limits are bytes of UTF-8, and bad level files are refused
+// with a message naming the file or level and the field.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "core/util/BinayUtil.h"
 #include "core/state/LevelConfig.h"
+#include "tests/support/TempDir.h"
 #include "tools/levels/LevelTableCompiler.h"
 
 using pellumo::BinayUtil;
@@ -111,48 +112,61 @@ TEST(LevelTable, RefusesWhatTheFileCannotHold) {
   }
 }
 
-TEST(LevelTable, ParsesTheSourceAndRefusesMalformedRecords) {
-  const auto good = LevelTableCompiler::Compile(
-      R"([{"level": 5, "nextLevel": 6, "title": "T", "tips": "P", "rewards": 10,
-           "conclusion": "C", "note": "designer remark, not compiled"}])");
-  ASSERT_TRUE(good.ok()) << good.error;
-  const auto read = ReadAll(good.value);
-  ASSERT_EQ(read.size(), 1u);
-  EXPECT_EQ(read[0].level, 5);
-  EXPECT_EQ(read[0].conclusion, "C");
+TEST(LevelTable, ParsesOneFilePerLevelAndRefusesMalformedOnes) {
+  const std::string good =
+      R"({"level": 5, "nextLevel": 6, "title": "T", "tips": "P", "rewards": 10, "conclusion": "C",
+          "note": "designer remark, not compiled"})";
+  {
+    testsupport::TempDir dir;
+    std::ofstream(dir / "level_5.json") << good;
+    std::ofstream(dir / "level_2.json")
+        << R"({"level": 2, "nextLevel": 3, "title": "A", "tips": "", "rewards": 1, "conclusion": ""})";
+    std::ofstream(dir / "README.md") << "not a level";
+    const auto compiled = LevelTableCompiler::CompileFolder(dir.Path());
+    ASSERT_TRUE(compiled.ok()) << compiled.error;
+    const auto read = ReadAll(compiled.value);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].level, 2) << "records go in level order, whatever the files' order";
+    EXPECT_EQ(read[1].level, 5);
+    EXPECT_EQ(read[1].conclusion, "C");
+  }
 
   struct Case {
+    const char* file;
     const char* json;
     const char* mustMention;
   };
   const Case cases[] = {
-      {R"({"level": 1})", "array"},
-      {R"([{"level": 2, "nextLevel": 3, "title": "T", "tips": "P", "rewards": 1}])", "conclusion"},
-      {R"([{"level": 2, "nextLevel": 3, "title": 5, "tips": "P", "rewards": 1, "conclusion": ""}])",
+      {"level_1.json", R"([{"level": 1}])", "one level object"},
+      {"level_2.json", R"({"level": 2, "nextLevel": 3, "title": "T", "tips": "P", "rewards": 1})", "conclusion"},
+      {"level_2.json", R"({"level": 2, "nextLevel": 3, "title": 5, "tips": "P", "rewards": 1, "conclusion": ""})",
        "title"},
-      {R"([{"level": 2, "nextLevel": 3, "title": "", "tips": "", "rewards": "ten", "conclusion": ""}])",
+      {"level_2.json", R"({"level": 2, "nextLevel": 3, "title": "", "tips": "", "rewards": "ten", "conclusion": ""})",
        "rewards"},
-      {R"([{"level": 2, "nextLevel": 3, "titel": "", "tips": "", "rewards": 1, "conclusion": ""}])",
+      {"level_2.json", R"({"level": 2, "nextLevel": 3, "titel": "", "tips": "", "rewards": 1, "conclusion": ""})",
        "titel"},
-      {R"([{"level": 8, "nextLevel": 9, "title": "", "tips": "", "rewards": 1, "conclusion": "",)"
-       R"("extra": 1}])",
-       "level 8"},
-      {"[{", "JSON"},
+      {"level_8.json", "{", "level_8.json: not valid JSON"},
+      {"level_9.json", R"({"level": 8, "nextLevel": 9, "title": "", "tips": "", "rewards": 1, "conclusion": ""})",
+       "holds level 8, not level 9"},
+      {"leve_7.json", R"({"level": 7, "nextLevel": 8, "title": "", "tips": "", "rewards": 1, "conclusion": ""})",
+       "leve_7.json"},
+      {"level_3.json", R"({"level": 3, "nextLevel": 4, "title": "", "tips": "", "rewards": 1, "conclusion": "€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€"})",
+       "level 3: conclusion"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    const auto result = LevelTableCompiler::Compile(c.json);
+    SCOPED_TRACE(std::string(c.file) + " " + c.json);
+    testsupport::TempDir dir;
+    std::ofstream(dir / "level_1.json")
+        << R"({"level": 1, "nextLevel": 2, "title": "fine", "tips": "", "rewards": 1, "conclusion": ""})";
+    std::ofstream(dir / c.file) << c.json;
+    const auto result = LevelTableCompiler::CompileFolder(dir.Path());
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.error.find(c.mustMention), std::string::npos) << result.error;
   }
 }
 
 TEST(LevelTable, TheShippedTableHasOneRecordPerLevelWithTexts) {
-  std::ifstream in(std::string(PELLUMO_SOURCE_DIR) + "/resources/levels/levels.json");
-  ASSERT_TRUE(in);
-  std::ostringstream text;
-  text << in.rdbuf();
-  const auto compiled = LevelTableCompiler::Compile(text.str());
+  const auto compiled = LevelTableCompiler::CompileFolder(std::string(PELLUMO_SOURCE_DIR) + "/resources/levels");
   ASSERT_TRUE(compiled.ok()) << compiled.error;
   const auto read = ReadAll(compiled.value);
   ASSERT_EQ(read.size(), 100u);

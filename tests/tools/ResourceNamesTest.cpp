@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +65,21 @@ std::set<std::string> EmojiListNames(const fs::path& list) {
     names.insert(line.substr(0, line.find('\t')));
   }
   return names;
+}
+
+// Every emoji list and the runtime folder it draws into: the teaser's shared palette, each
+// level's own list, and the quiz pictures.
+std::vector<std::pair<fs::path, std::string>> EmojiLists() {
+  std::vector<std::pair<fs::path, std::string>> lists = {
+      {kSource / "resources" / "art" / "emoji_teaser.tsv", "Teaser"},
+      {kSource / "server" / "data" / "topic_images.tsv", "Topic"},
+  };
+  const fs::path levels = kSource / "resources" / "art" / "teaser";
+  if (fs::exists(levels)) {
+    for (const auto& entry : fs::directory_iterator(levels))
+      if (entry.path().extension() == ".tsv") lists.emplace_back(entry.path(), "Teaser");
+  }
+  return lists;
 }
 
 }  // namespace
@@ -135,11 +152,7 @@ TEST(ResourceNames, EveryPictureTheArtCatalogueListsExists) {
 }
 
 TEST(ResourceNames, EveryEmojiListRowWasDrawn) {
-  const std::pair<fs::path, std::string> lists[] = {
-      {kSource / "resources" / "art" / "emoji_teaser.tsv", "Teaser"},
-      {kSource / "server" / "data" / "topic_images.tsv", "Topic"},
-  };
-  for (const auto& [list, folder] : lists) {
+  for (const auto& [list, folder] : EmojiLists()) {
     if (!fs::exists(list)) continue;
     SCOPED_TRACE(list.string());
     const auto names = EmojiListNames(list);
@@ -154,11 +167,7 @@ TEST(ResourceNames, EveryEmojiListRowWasDrawn) {
 TEST(ResourceNames, NoPictureHasTwoSources) {
   // The emoji lists and the SVG folders write into the same runtime folders; a name in both would
   // leave whichever step ran last.
-  const std::pair<fs::path, std::string> lists[] = {
-      {kSource / "resources" / "art" / "emoji_teaser.tsv", "Teaser"},
-      {kSource / "server" / "data" / "topic_images.tsv", "Topic"},
-  };
-  for (const auto& [list, folder] : lists) {
+  for (const auto& [list, folder] : EmojiLists()) {
     if (!fs::exists(list)) continue;
     const fs::path svgs = kSource / "resources" / "art" / "svg" / folder;
     if (!fs::exists(svgs)) continue;

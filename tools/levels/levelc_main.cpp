@@ -1,26 +1,18 @@
-// pellumo-levelc SOURCE.json OUTPUT.bytes: compiles the teaser level table. On a refused table it
-// prints the reason (naming the level and field) and exits 1 without writing the output.
+// pellumo-levelc FOLDER OUTPUT.bytes: compiles the teaser level table, one level_<N>.json per
+// level in FOLDER. On a refused table it prints the reason (naming the file or level and the
+// field) and exits 1 without writing the output.
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "tools/levels/LevelTableCompiler.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: pellumo-levelc SOURCE.json OUTPUT.bytes\n";
+    std::cerr << "usage: pellumo-levelc FOLDER OUTPUT.bytes\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "pellumo-levelc: cannot read " << argv[1] << "\n";
-    return 1;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const auto compiled = pellumo::tools::LevelTableCompiler::Compile(text.str());
+  const auto compiled = pellumo::tools::LevelTableCompiler::CompileFolder(argv[1]);
   if (!compiled.ok()) {
     std::cerr << argv[1] << ": " << compiled.error << "\n";
     return 1;
