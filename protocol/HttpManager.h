@@ -154,6 +154,10 @@ class HttpManager : public EventDispatcher {
   void RequestLogin();
   void RequestUserStatus();
   void RequestAdBannerConfig();
+  // The player configuration alone (the balances), without the rest of the chain; raises
+  // CONFIG. The hub asks after a network failure, whose send may have reached the server and
+  // been acted on before its answer was lost.
+  void RequestConfigOnly();
   bool OnCommonConfig(const std::string& answer);
   bool OnVersion(const std::string& answer);
   bool OnRegister(const std::string& answer);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <ostream>
 
 #include "app/GameApp.h"
@@ -9,7 +10,9 @@
 #include "core/panels/AlertPanel.h"
 #include "core/panels/ModuleManager.h"
 #include "core/state/PlayerStateManager.h"
+#include "engine/scene/Node.h"
 #include "engine/services/WallClock.h"
+#include "engine/widgets/Button.h"
 #include "protocol/HttpManager.h"
 #include "server/GameServer.h"
 #include "server/http/LoopbackClient.h"
@@ -167,6 +170,18 @@ std::string FaultsFixture::Trace() const {
     if (Shown(type)) out += " " + std::string(pellumo::ToString(type));
   }
   out += "\nin flight: " + std::to_string(HttpManager::Instance().InFlight());
+  return out;
+}
+
+std::string FaultsFixture::Buttons(const std::string& root) const {
+  std::string out;
+  std::function<void(const engine::Node&, const std::string&)> walk = [&](const engine::Node& node,
+                                                                          const std::string& path) {
+    if (!node.activeSelf()) return;
+    if (node.GetComponent<engine::Button>()) out += "\n  " + path;
+    for (const auto& child : node.children()) walk(*child, path + "/" + child->name());
+  };
+  if (const engine::Node* node = driver_->Find(root)) walk(*node, root);
   return out;
 }
 

@@ -82,6 +82,8 @@ class FaultsFixture : public ::testing::Test {
   // What happened, for a failure's message: the requests with their answers, the alert, the
   // panels shown.
   std::string Trace() const;
+  // The buttons below `root` that are active, by path (for a failure's message).
+  std::string Buttons(const std::string& root) const;
   // The player's balances on the server, asked for with the client's own session.
   Balances ServerBalances();
   // What the client caches, and what the hub's top bar shows (coins and energy; lanterns have

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
+#include <tuple>
 
 #include "server/http/LoopbackClient.h"
 
@@ -292,6 +293,7 @@ void FaultProxy::Serve(Worker* worker) {
       if (!isDown) ++counts_[request.path];
     }
     std::optional<Fault> fault = isDown ? Fault::Reset() : TakeFault(request.path);
+    if (fault && fault->kind == Kind::kHung) Forward(request);  // the server acts; its answer is held back
     if (fault && fault->kind != Kind::kAnswer) {
       Record(request, arrived, 0, "");
       if (fault->kind == Kind::kRefused) {
@@ -332,15 +334,7 @@ void FaultProxy::Serve(Worker* worker) {
       status = fault->status;
       body = fault->body;
     } else {
-      pellumo::server::LoopbackClient upstream("127.0.0.1", upstream_);
-      pellumo::server::LoopbackClient::Headers headers;
-      for (const auto& [name, value] : request.headers) {
-        if (name == "authorization" || name == "tk" || name == "cid" || name == "platform" || name == "content-type")
-          headers.emplace_back(name, value);
-      }
-      auto answer = upstream.Send(request.method, request.target, headers, request.body);
-      status = answer.ok ? answer.status : 502;
-      body = answer.body;
+      std::tie(status, body) = Forward(request);
     }
     Record(request, arrived, status, body);
     std::string response = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
@@ -352,6 +346,17 @@ void FaultProxy::Serve(Worker* worker) {
   if (fd >= 0) ::close(fd);
   worker->fd = -1;
   worker->done = true;
+}
+
+std::pair<int, std::string> FaultProxy::Forward(const Request& request) {
+  pellumo::server::LoopbackClient upstream("127.0.0.1", upstream_);
+  pellumo::server::LoopbackClient::Headers headers;
+  for (const auto& [name, value] : request.headers) {
+    if (name == "authorization" || name == "tk" || name == "cid" || name == "platform" || name == "content-type")
+      headers.emplace_back(name, value);
+  }
+  auto answer = upstream.Send(request.method, request.target, headers, request.body);
+  return {answer.ok ? answer.status : 502, answer.body};
 }
 
 void FaultProxy::Inject(const std::string& path, Fault fault, int times) {

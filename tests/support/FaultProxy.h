@@ -4,7 +4,9 @@
 //
 //   refused   the server goes away: this request's connection is reset, and from then on every
 //             connection is refused (nothing listens on the port) until Up() or Clear();
-//   hung      the connection is taken and never answered; the client has to give up by itself;
+//   hung      the request reaches the server, which acts on it, but its answer never comes back
+//             (a server that stalls after the work, a link that dies on the way back); the
+//             client has to give up by itself;
 //   reset     this request's connection is reset; the server stays up;
 //   an answer a status and body of the test's choosing (HTTP 500, an error code's envelope).
 //
@@ -20,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "protocol/wire/BodyCipher.h"
@@ -94,6 +97,8 @@ class FaultProxy {
   // Reads one request; false when the peer closed, the proxy stops, or the request is not HTTP.
   bool ReadRequest(int fd, std::string& buffered, Request& request);
   std::optional<Fault> TakeFault(const std::string& path);
+  // The server's answer to `request`: status and body (502 when it could not be reached).
+  std::pair<int, std::string> Forward(const Request& request);
   void Record(const Request& request, int arrived, int status, std::string answer);
   int Tick();
 
