@@ -26,6 +26,7 @@
 #include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "protocol/HttpManager.h"
+#include "modes/battle/SocketManager.h"
 #include "server/EmbeddedServer.h"
 
 namespace pellumo {
@@ -137,6 +138,8 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
 
 bool GameApp::RequestsInFlight() {
   if (SingletonInstance<HttpManager>::Exists() && HttpManager::Instance().InFlight() > 0) return true;
+  // A battle's socket: the battle server keeps real time.
+  if (SocketManager::AnyLive()) return true;
   engine::Engine* engine = engine::Engine::TryGet();
   auto* http = engine ? engine->FindSystem<engine::HttpService>() : nullptr;
   return http && http->client().InFlight() > 0;

@@ -84,7 +84,7 @@ class GameApp {
   engine::Status StartScene();
 
   // Whether a request is on its way (a send of the request pipeline, or any other transfer of
-  // the engine's HTTP client). A headless run on the virtual clock lets real time pass while
+  // the engine's HTTP client), or a battle's socket is open. A headless run on the virtual clock lets real time pass while
   // this holds, so the server's answers come in on schedule.
   static bool RequestsInFlight();
 

@@ -208,10 +208,6 @@ void MainPanel::HideHomeCard() { AdMananger::Instance().HideAd(AdName::PellumoGa
 void MainPanel::OnBattleClick() {
   if (status == 1) return;
   NativeCallUtil::Instance().ReportEvent(Category::PellumoPage, EventName::ga_game_pk, ReportEventType::tab);
-  if (!ModuleManager::IsBuilt(ModuleType::BattleStartPanel)) {
-    ShowOrSoon(ModuleType::BattleStartPanel);
-    return;
-  }
   HideHomeCard();
   ModuleManager::Instance().Show(ModuleType::BattleStartPanel);
 }

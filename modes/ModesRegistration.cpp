@@ -2,7 +2,18 @@
 
 #include "core/panels/ModuleManager.h"
 #include "engine/template/ComponentRegistry.h"
-#include "modes/quiz/ChoiceItem.h"
+#include "modes/battle/BattleChooseGoldScenePanel.h"
+#include "modes/battle/BattleExitConfirmPanel.h"
+#include "modes/battle/BattleMatchPanel.h"
+#include "modes/battle/BattlePanel.h"
+#include "modes/battle/BattleReadyPanel.h"
+#include "modes/battle/BattleReadyPlayerComponent.h"
+#include "modes/battle/BattleResultPanel.h"
+#include "modes/battle/BattleStartPanel.h"
+#include "modes/battle/DanComponent.h"
+#include "modes/battle/PkHelpPanel.h"
+#include "modes/battle/RankItem.h"
+#include "modes/battle/RankPanel.h"
 #include "modes/quiz/EnergyAlertPanel.h"
 #include "modes/quiz/LanternAlertPanel.h"
 #include "modes/quiz/LanternHelpPanel.h"
@@ -19,7 +30,6 @@ namespace pellumo {
 
 void RegisterModesComponents() {
   auto& r = engine::ComponentRegistry::Instance();
-  r.Register<ChoiceItem>("ChoiceItem");
   r.Register<SlotRotateComponent>("SlotRotateComponent");
   r.Register<GiftComponent>("GiftComponent");
 
@@ -34,6 +44,20 @@ void RegisterModesComponents() {
   // Slot machine panels.
   ModuleManager::RegisterPanel<SlotPanel>(ModuleType::SlotPanel);
   ModuleManager::RegisterPanel<ReceiveSlotRewardAlertPanel>(ModuleType::ReceiveSlotRewardAlertPanel);
+
+  // Battle panels and widgets.
+  r.Register<DanComponent>("DanComponent");
+  r.Register<BattleReadyPlayerComponent>("BattleReadyPlayerComponent");
+  r.Register<RankItem>("RankItem");
+  ModuleManager::RegisterPanel<BattleStartPanel>(ModuleType::BattleStartPanel);
+  ModuleManager::RegisterPanel<BattleChooseGoldScenePanel>(ModuleType::BattleChooseGoldScenePanel);
+  ModuleManager::RegisterPanel<BattleMatchPanel>(ModuleType::BattleMatchPanel);
+  ModuleManager::RegisterPanel<BattleReadyPanel>(ModuleType::BattleReadyPanel);
+  ModuleManager::RegisterPanel<BattlePanel>(ModuleType::BattlePanel);
+  ModuleManager::RegisterPanel<BattleResultPanel>(ModuleType::BattleResultPanel);
+  ModuleManager::RegisterPanel<BattleExitConfirmPanel>(ModuleType::BattleExitConfirmPanel);
+  ModuleManager::RegisterPanel<PkHelpPanel>(ModuleType::PkHelpPanel);
+  ModuleManager::RegisterPanel<RankPanel>(ModuleType::RankPanel);
 
   // Teaser puzzles: panels, pieces, building blocks and level scripts.
   RegisterTeaserComponents();

@@ -55,7 +55,7 @@ struct AppSettings;
 //   SIGN_REWARD (wire::SignRewardData), SHOP_CONFIG —, SHOP_BUY (wire::ShopBuyReviveData), RANK —,
 //   CASH_OUT_LIST —, CASH_OUT (wire::CashOutData),
 //   teaser answers: UPDATE_COIN (int) after a reward, UPDATE_LANTERN — after a skip or a tip,
-//   SERVER_RETURN (ServerReturn).
+//   BATTLE_MATCH (std::string: the battle session id), SERVER_RETURN (ServerReturn).
 // Reward handlers also show RewardAnimationPanel with a RewardAnimationType payload.
 //
 // Main thread only. Listeners may send further requests from inside a dispatch.
@@ -231,6 +231,11 @@ class HttpManager : public EventDispatcher {
   void RequestCashOut(std::string_view account, std::string_view socialId, int amount, int cost);
   bool OnCashOutList(const std::string& answer);
   bool OnCashOut(const std::string& answer);
+
+  // ---- Battle ----
+  // `scene` 0 = a free match, else a gold scene's scene_type (its fee is charged).
+  void RequestBattleMatch(int scene);
+  bool OnBattleMatch(const std::string& answer);
 
   // ---- Cached server data: null until its answer arrives, replaced by each new answer ----
   // Screens may change the cached player configuration when their own answers report values.

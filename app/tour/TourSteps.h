@@ -20,5 +20,6 @@ engine::Status SlotSteps(Tour& t);
 engine::Status CashOutSteps(Tour& t);
 engine::Status MenuMailSteps(Tour& t);
 engine::Status TeaserSteps(Tour& t);
+engine::Status BattleSteps(Tour& t);
 
 }  // namespace pellumo::tour

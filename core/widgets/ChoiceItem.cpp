@@ -1,4 +1,4 @@
-#include "modes/quiz/ChoiceItem.h"
+#include "core/widgets/ChoiceItem.h"
 
 #include "core/util/CommonUtil.h"
 #include "core/bus/EventDispatcher.h"

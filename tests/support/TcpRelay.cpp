@@ -1,4 +1,4 @@
-#include "TcpRelay.h"
+#include "tests/support/TcpRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace pellumo::server::test {
+namespace testsupport {
 
 struct TcpRelay::Pair {
   int a = -1;
@@ -81,7 +81,7 @@ void TcpRelay::Accept() {
     if (client < 0) return;
     const int server = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr = Loopback(upstream_);
-    if (connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (upstream_ == 0 || connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
       close(client);
       close(server);
       continue;
@@ -103,4 +103,4 @@ void TcpRelay::CutAll() {
   for (auto& pair : pairs_) pair->Cut();
 }
 
-}  // namespace pellumo::server::test
+}  // namespace testsupport

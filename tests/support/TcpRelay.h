@@ -8,16 +8,18 @@
 #include <thread>
 #include <vector>
 
-namespace pellumo::server::test {
+namespace testsupport {
 
 class TcpRelay {
  public:
-  explicit TcpRelay(unsigned short upstreamPort);
+  // Relays to `upstreamPort`, which may be set later (0: connections are refused until then).
+  explicit TcpRelay(unsigned short upstreamPort = 0);
   ~TcpRelay();
   TcpRelay(const TcpRelay&) = delete;
   TcpRelay& operator=(const TcpRelay&) = delete;
 
   unsigned short port() const { return port_; }
+  void SetUpstream(unsigned short upstreamPort) { upstream_ = upstreamPort; }
   // Cuts every connection open now; later ones are relayed again.
   void CutAll();
 
@@ -25,7 +27,7 @@ class TcpRelay {
   struct Pair;
   void Accept();
 
-  unsigned short upstream_;
+  std::atomic<unsigned short> upstream_;
   unsigned short port_ = 0;
   int listener_ = -1;
   std::atomic<bool> stopping_{false};
@@ -34,4 +36,4 @@ class TcpRelay {
   std::thread acceptor_;
 };
 
-}  // namespace pellumo::server::test
+}  // namespace testsupport
