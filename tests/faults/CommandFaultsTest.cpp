@@ -144,6 +144,8 @@ const Command kCommands[] = {
        t.http().RequestReceiveSlotReward(t.Answer(CmdEnum::SLOT_SUBMIT)["reward_info"].value("rand_string", ""), 1);
      },
      R"({"ad_config": {"giftConfig": [1, 2, 3]}, "slot": {"ad_weights": [{"symbol": 1, "weight": 1}]}})"},
+    // A battle's entry fee in the first gold scene (the battle itself is the socket's).
+    {CmdEnum::BATTLE_MATCH, nullptr, [](CommandFaults& t) { t.http().RequestBattleMatch(1); }},
     {CmdEnum::TEASER_RECEIVE_REWARD, nullptr, [](CommandFaults& t) { t.http().RequestTeaserReceiveReward(1, 0); }},
     {CmdEnum::TEASER_PASS, nullptr, [](CommandFaults& t) { t.http().RequestTeaserPass(1); }},
     {CmdEnum::TEASER_GET_TIP, nullptr, [](CommandFaults& t) { t.http().RequestTeaserGetTip(); }},
