@@ -88,8 +88,11 @@ void FaultsFixture::Launch() {
   o.headless = true;
   o.dataDir = dataDir_;
   o.serverUrl = proxy_->url();
-  auto launched = client_.Launch(o);
-  ASSERT_TRUE(launched) << launched.error().message;
+  auto booted = client_.Boot(o);
+  ASSERT_TRUE(booted) << booted.error().message;
+  BeforeStart();
+  auto started = client_.Start();
+  ASSERT_TRUE(started) << started.error().message;
   driver_ = &client_.driver();
 }
 

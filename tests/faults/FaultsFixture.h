@@ -56,6 +56,8 @@ class FaultsFixture : public ::testing::Test {
   // Starts the game (again) on this install; its requests go through the proxy.
   void Launch();
   void Quit();
+  // Between the boot and the start of each launch (a test shortens a client setting there).
+  virtual void BeforeStart() {}
 
   static std::string PathOf(CmdEnum cmd) { return std::string(pellumo::wire::DisplayText(cmd)); }
   void Inject(CmdEnum cmd, Failure failure) { proxy_->Inject(PathOf(cmd), FaultOf(failure)); }
