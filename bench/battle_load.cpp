@@ -11,16 +11,19 @@
 // Memory per connection: server RSS with every player seated minus RSS before they connected,
 // and the same after both phases (recovery buffers full, heaps grown).
 //
-// Usage: battle_load [--battles N] [--seconds S] [--threads T] [--load-threads L] [--share F]
-//                    [--ours-only [--think-ms MS]]
+// Each run measures the reference, then ours; ratios are of one run. After --runs runs (default 3)
+// it prints min/median/max of every figure and ratio. The players write their frames by hand
+// (bench/RawWsClient.h), so the load generator costs far less than either server.
+//
+// Usage: battle_load [--runs K] [--battles N] [--seconds S] [--threads T] [--load-threads L]
+//                    [--share F] [--ours-only [--think-ms MS]]
 // Needs node and tests/interop/node_modules (scripts/bootstrap).
+#include "bench/RawWsClient.h"
 #include "protocol/wire/BodyCipher.h"
 #include "server/GameServer.h"
 #include "server/http/LoopbackClient.h"
 
 #include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +36,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <pthread.h>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -42,8 +47,6 @@
 #include <vector>
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using pellumo::wire::Json;
@@ -55,6 +58,7 @@ constexpr const char* kTkKey = "6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b
 constexpr int kMaxQuestions = 10000;
 
 struct Settings {
+  int runs = 3;
   int battles = 1000;
   int seconds = 10;
   int threads = 4;       // our battle server's network threads
@@ -77,51 +81,19 @@ struct Shared {
   std::vector<double> latencyMs;
 };
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// One player on a raw WebSocket speaking Engine.IO/Socket.IO.
-class Seat : public std::enable_shared_from_this<Seat> {
+// One player speaking Engine.IO/Socket.IO.
+class Seat final : public bench::RawWsClient {
  public:
   Seat(asio::io_context& io, Shared& shared, std::string session)
-      : ws_(asio::make_strand(io)), timer_(ws_.get_executor()), shared_(shared), session_(std::move(session)),
+      : RawWsClient(io), timer_(io), shared_(shared), session_(std::move(session)),
         ownResult_("\"session_id\":\"" + session_ + "\"") {}
 
-  void Start(const tcp::endpoint& at) {
-    beast::get_lowest_layer(ws_).async_connect(at, [self = shared_from_this()](beast::error_code ec) {
-      if (ec) return self->Fail("connect", ec);
-      beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true));
-      self->ws_.async_handshake("127.0.0.1", "/socket.io/?EIO=4&transport=websocket", [self](beast::error_code ec2) {
-        if (ec2) return self->Fail("handshake", ec2);
-        self->Read();
-      });
-    });
-  }
+ protected:
+  void OnStop() override { timer_.cancel(); }
 
-  void Stop() {
-    asio::post(ws_.get_executor(), [self = shared_from_this()] {
-      self->stopped_ = true;
-      self->timer_.cancel();
-      beast::error_code ignored;
-      beast::get_lowest_layer(self->ws_).socket().close(ignored);
-    });
-  }
-
- private:
-  void Fail(const char* what, beast::error_code ec) {
-    if (!stopped_) std::cerr << "player: " << what << ": " << ec.message() << "\n";
-  }
-
-  void Read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->Fail("read", ec);
-      const std::string frame = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      self->OnFrame(frame);
-      self->Read();
-    });
-  }
-
-  void OnFrame(const std::string& f) {
+  void OnMessage(std::string_view f) override {
     if (f == "2") return Send("3");
     if (StartsWith(f, "0{")) return Send("40");
     if (StartsWith(f, "40{")) {
@@ -131,12 +103,12 @@ class Seat : public std::enable_shared_from_this<Seat> {
     if (!StartsWith(f, "42")) return;
     if (shared_.measuring) ++shared_.events;
     if (StartsWith(f, "42[\"answerResult\"")) {
-      if (f.find(ownResult_) != std::string::npos && shared_.measuring) {
+      if (f.find(ownResult_) != std::string_view::npos && shared_.measuring) {
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - answeredAt_).count();
         std::lock_guard lock(shared_.mutex);
         shared_.latencyMs.push_back(ms);
       }
-      if (f.find("\"end\":1") != std::string::npos) Ready(index_);
+      if (f.find("\"end\":1") != std::string_view::npos) Ready(index_);
       return;
     }
     if (StartsWith(f, "42[\"sendQuestion\"")) {
@@ -150,8 +122,8 @@ class Seat : public std::enable_shared_from_this<Seat> {
       // Spread over half to one and a half of the delay, so that the rooms do not answer in step.
       static thread_local std::mt19937 rng{std::random_device{}()};
       timer_.expires_after(std::chrono::microseconds(std::uniform_int_distribution<int>(think / 2, think * 3 / 2)(rng)));
-      timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-        if (!ec && !self->stopped_) self->Answer();
+      timer_.async_wait([self = Self()](boost::system::error_code ec) {
+        if (!ec && !self->stopped()) self->Answer();
       });
       return;
     }
@@ -166,11 +138,14 @@ class Seat : public std::enable_shared_from_this<Seat> {
     if (StartsWith(f, "42[\"businessError\"")) ++shared_.refused;
   }
 
+ private:
+  std::shared_ptr<Seat> Self() { return std::static_pointer_cast<Seat>(shared_from_this()); }
+
   void WaitForGo() {
     if (shared_.go) return Ready(0);
     timer_.expires_after(std::chrono::milliseconds(20));
-    timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-      if (!ec && !self->stopped_) self->WaitForGo();
+    timer_.async_wait([self = Self()](boost::system::error_code ec) {
+      if (!ec && !self->stopped()) self->WaitForGo();
     });
   }
 
@@ -186,29 +161,12 @@ class Seat : public std::enable_shared_from_this<Seat> {
           std::to_string(answer_) + "\"}]");
   }
 
-  void Event(std::string text) {
+  void Event(const std::string& text) {
     if (shared_.measuring) ++shared_.events;
-    Send(std::move(text));
+    Send(text);
   }
 
-  void Send(std::string text) {
-    outbox_.push_back(std::move(text));
-    if (outbox_.size() == 1) Write();
-  }
-
-  void Write() {
-    ws_.text(true);
-    ws_.async_write(asio::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->Fail("write", ec);
-      self->outbox_.pop_front();
-      if (!self->outbox_.empty()) self->Write();
-    });
-  }
-
-  websocket::stream<beast::tcp_stream> ws_;
   asio::steady_timer timer_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
   Shared& shared_;
   const std::string session_;
   const std::string ownResult_;
@@ -217,7 +175,6 @@ class Seat : public std::enable_shared_from_this<Seat> {
   int questionId_ = 0;
   int answer_ = 0;
   Clock::time_point answeredAt_;
-  bool stopped_ = false;
 };
 
 long RssKb(pid_t pid) {
@@ -350,14 +307,18 @@ Result Load(const Child& server, const std::vector<std::string>& sessions, const
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const long idleKb = RssKb(server.pid);
   Shared shared;
-  asio::io_context io;
-  auto guard = asio::make_work_guard(io);
+  std::vector<std::unique_ptr<asio::io_context>> ios;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+  for (int i = 0; i < std::max(1, s.loadThreads); ++i) {
+    ios.push_back(std::make_unique<asio::io_context>(1));
+    guards.push_back(asio::make_work_guard(*ios.back()));
+  }
   std::vector<std::thread> threads;
-  for (int i = 0; i < s.loadThreads; ++i) threads.emplace_back([&] { io.run(); });
+  for (auto& io : ios) threads.emplace_back([&io] { io->run(); });
   const tcp::endpoint at(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server.port));
   std::vector<std::shared_ptr<Seat>> seats;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
-    seats.push_back(std::make_shared<Seat>(io, shared, sessions[i]));
+    seats.push_back(std::make_shared<Seat>(*ios[i % ios.size()], shared, sessions[i]));
     seats.back()->Start(at);
     if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // no SYN flood
   }
@@ -382,14 +343,34 @@ Result Load(const Child& server, const std::vector<std::string>& sessions, const
   r.kbPerConnectionAfter = static_cast<double>(RssKb(server.pid) - idleKb) / std::max(1, r.connected);
 
   for (auto& seat : seats) seat->Stop();
-  guard.reset();
+  guards.clear();
   for (auto& t : threads) t.join();
   r.finished = shared.finished;
   r.refused = shared.refused;
   return r;
 }
 
+// Ends a server: SIGTERM first (ours stops cleanly, for profilers that write at exit), then SIGKILL.
+void Reap(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      g_server = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  g_server = -1;
+}
+
 int ServeOurs(int threads, const std::string& dir) {
+  // SIGTERM ends the server cleanly; the server's threads inherit the blocked mask.
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &term, nullptr);
   pellumo::server::ServerOptions options;
   options.data_dir = dir;
   options.log_level = pellumo::server::LogLevel::OFF;
@@ -421,7 +402,10 @@ int ServeOurs(int threads, const std::string& dir) {
     return 1;
   }
   std::cout << Json{{"port", server->port()}}.dump() << std::endl;
-  for (;;) pause();
+  int signal = 0;
+  sigwait(&term, &signal);
+  server->Stop();
+  return 0;
 }
 
 void Print(const char* name, const Result& r) {
@@ -435,6 +419,15 @@ void Print(const char* name, const Result& r) {
     std::printf("%-10s warning: %d battles finished early, %d events refused\n", "", r.finished / 2, r.refused);
 }
 
+std::string Spread(std::vector<double> v, const char* format) {
+  if (v.empty()) return "-";
+  std::sort(v.begin(), v.end());
+  char buffer[128];
+  const std::string f = std::string(format) + " / " + format + " / " + format;
+  std::snprintf(buffer, sizeof buffer, f.c_str(), v.front(), v[v.size() / 2], v.back());
+  return buffer;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,7 +436,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--serve-ours" && i + 2 < argc) return ServeOurs(std::atoi(argv[i + 1]), argv[i + 2]);
     if (i + 1 >= argc) break;
-    if (a == "--battles") s.battles = std::atoi(argv[++i]);
+    if (a == "--runs") s.runs = std::atoi(argv[++i]);
+    else if (a == "--battles") s.battles = std::atoi(argv[++i]);
     else if (a == "--seconds") s.seconds = std::atoi(argv[++i]);
     else if (a == "--threads") s.threads = std::atoi(argv[++i]);
     else if (a == "--load-threads") s.loadThreads = std::atoi(argv[++i]);
@@ -455,40 +449,73 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::atexit(KillServer);
   std::printf("%d battles (%d connections), %d s measured per phase after 2 s of warm-up; our battle server on %d "
-              "thread(s), load on %d\n",
-              s.battles, 2 * s.battles, s.seconds, s.threads, s.loadThreads);
+              "thread(s), load on %d; %d run(s)\n",
+              s.battles, 2 * s.battles, s.seconds, s.threads, s.loadThreads, s.runs);
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 
   const std::string source = PELLUMO_SOURCE_DIR;
-  int pacedThinkUs = static_cast<int>(s.thinkMs * 1000);
-  Result b;
-  if (!s.oursOnly) {
-    std::vector<std::string> refSessions;
-    for (int i = 0; i < 2 * s.battles; ++i) refSessions.push_back("player-" + std::to_string(i));
-    const Child ref = Spawn({"node", source + "/bench/battle_ref_server.js", std::to_string(kMaxQuestions)},
-                            source + "/tests/interop/node_modules");
-    b = Load(ref, refSessions, s, pacedThinkUs);
-    kill(ref.pid, SIGKILL);
-    waitpid(ref.pid, nullptr, 0);
-    Print("reference", b);
-  } else if (pacedThinkUs == 0) {
-    pacedThinkUs = 100000;
+  std::vector<Result> refs, ours;
+  std::vector<double> thinks;
+  for (int run = 0; run < s.runs; ++run) {
+    int pacedThinkUs = static_cast<int>(s.thinkMs * 1000);
+    if (!s.oursOnly) {
+      std::vector<std::string> refSessions;
+      for (int i = 0; i < 2 * s.battles; ++i) refSessions.push_back("player-" + std::to_string(i));
+      const Child ref = Spawn({"node", source + "/bench/battle_ref_server.js", std::to_string(kMaxQuestions)},
+                              source + "/tests/interop/node_modules");
+      refs.push_back(Load(ref, refSessions, s, pacedThinkUs));
+      Reap(ref.pid);
+      std::printf("run %d ", run + 1);
+      Print("reference", refs.back());
+    } else if (pacedThinkUs == 0) {
+      pacedThinkUs = 100000;
+    }
+    thinks.push_back(pacedThinkUs / 1000.0);
+
+    char dir[] = "/tmp/pellumo_battle_load_XXXXXX";
+    if (!mkdtemp(dir)) return 2;
+    const Child mine = Spawn({argv[0], "--serve-ours", std::to_string(s.threads), dir}, "");
+    const auto sessions = OurSessions(mine.port, 2 * s.battles);
+    ours.push_back(Load(mine, sessions, s, pacedThinkUs));
+    Reap(mine.pid);
+    std::filesystem::remove_all(dir);
+    std::printf("run %d ", run + 1);
+    Print("pellumo", ours.back());
+    std::printf("run %d equal load: thinking %.1f ms per answer\n", run + 1, pacedThinkUs / 1000.0);
+    std::fflush(stdout);
   }
+  if (getloadavg(load, 3) == 3) std::printf("load average at end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 
-  char dir[] = "/tmp/pellumo_battle_load_XXXXXX";
-  if (!mkdtemp(dir)) return 2;
-  const Child ours = Spawn({argv[0], "--serve-ours", std::to_string(s.threads), dir}, "");
-  const auto sessions = OurSessions(ours.port, 2 * s.battles);
-  const Result a = Load(ours, sessions, s, pacedThinkUs);
-  kill(ours.pid, SIGKILL);
-  waitpid(ours.pid, nullptr, 0);
-  std::filesystem::remove_all(dir);
-  Print("pellumo", a);
+  const auto figures = [](const char* name, const std::vector<Result>& rs) {
+    std::vector<double> eps, p99, pp50, pp99, kb, kbAfter;
+    for (const auto& r : rs) {
+      eps.push_back(r.saturated.eventsPerSecond);
+      p99.push_back(r.saturated.p99);
+      pp50.push_back(r.paced.p50);
+      pp99.push_back(r.paced.p99);
+      kb.push_back(r.kbPerConnection);
+      kbAfter.push_back(r.kbPerConnectionAfter);
+    }
+    std::printf("%-10s saturated events/s %s, p99 %s ms; equal load p50 %s ms, p99 %s ms; memory/connection %s KB "
+                "seated, %s KB after playing\n",
+                name, Spread(eps, "%.0f").c_str(), Spread(p99, "%.1f").c_str(), Spread(pp50, "%.3f").c_str(),
+                Spread(pp99, "%.3f").c_str(), Spread(kb, "%.1f").c_str(), Spread(kbAfter, "%.1f").c_str());
+  };
+  std::printf("\nmin / median / max over %d run(s)\n", s.runs);
+  if (!s.oursOnly) figures("reference", refs);
+  figures("pellumo", ours);
   if (s.oursOnly) return 0;
-
-  std::printf("equal load: thinking %.1f ms per answer\n", pacedThinkUs / 1000.0);
-  std::printf("ratios (ours / reference): saturated events/s %.2f (goal >= 5)  p99 at equal load %.2f (goal <= 0.3)  "
-              "memory/connection %.2f seated, %.2f after playing (goal <= 0.25)\n",
-              a.saturated.eventsPerSecond / b.saturated.eventsPerSecond, a.paced.p99 / b.paced.p99,
-              a.kbPerConnection / b.kbPerConnection, a.kbPerConnectionAfter / b.kbPerConnectionAfter);
+  std::vector<double> eps, p99, kb, kbAfter;
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    eps.push_back(ours[i].saturated.eventsPerSecond / refs[i].saturated.eventsPerSecond);
+    p99.push_back(ours[i].paced.p99 / refs[i].paced.p99);
+    kb.push_back(ours[i].kbPerConnection / refs[i].kbPerConnection);
+    kbAfter.push_back(ours[i].kbPerConnectionAfter / refs[i].kbPerConnectionAfter);
+  }
+  std::printf("ratios (ours / reference of the same run), min / median / max: saturated events/s %s (goal >= 5)  "
+              "p99 at equal load %s (goal <= 0.3)  memory/connection %s seated (goal <= 0.25), %s after playing\n",
+              Spread(eps, "%.2f").c_str(), Spread(p99, "%.2f").c_str(), Spread(kb, "%.2f").c_str(),
+              Spread(kbAfter, "%.2f").c_str());
   return 0;
 }

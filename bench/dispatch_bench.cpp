@@ -1,10 +1,13 @@
 // Event bus cost: a dispatch to N listeners, and the heap allocations per dispatch in steady
-// state (the pooled event records should make it zero).
+// state (the pooled event records should make it zero), with an int payload and with a string
+// one (a name as the game's events carry, longer than the string's inline buffer). Its lower
+// bound: the same listeners called directly, one after the other, with one event record.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/bus/EventDispatcher.h"
@@ -30,8 +33,16 @@ struct Listener {
   long sum = 0;
   void On(const pellumo::BaseEvent& e) {
     if (const int* v = e.Get<int>()) sum += *v;
+    else if (const std::string* text = e.Get<std::string>()) sum += static_cast<long>(text->size());
   }
 };
+
+void Report(benchmark::State& state, long allocations, int listeners) {
+  state.counters["allocs_per_dispatch"] =
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+  state.counters["ns_per_listener"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * listeners, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
 void BM_Dispatch(benchmark::State& state) {
   const int listeners = static_cast<int>(state.range(0));
@@ -43,16 +54,48 @@ void BM_Dispatch(benchmark::State& state) {
   long before = g_allocations.load();
   int i = 0;
   for (auto _ : state) dispatcher.DispatchEvent(pellumo::EventType::DRAGING, ++i);
-  long allocations = g_allocations.load() - before;
-  state.counters["allocs_per_dispatch"] =
-      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
-  state.counters["ns_per_listener"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * listeners, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Report(state, g_allocations.load() - before, listeners);
   long total = 0;
   for (auto& l : objects) total += l.sum;
   benchmark::DoNotOptimize(total);
 }
 BENCHMARK(BM_Dispatch)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_DispatchString(benchmark::State& state) {
+  const int listeners = static_cast<int>(state.range(0));
+  pellumo::EventDispatcher dispatcher;
+  std::vector<Listener> objects(static_cast<size_t>(listeners));
+  for (auto& l : objects)
+    dispatcher.AddEventListener(pellumo::EventType::DRAGING, pellumo::EventListener::Of(&l, &Listener::On));
+  const std::string name = "reward_dialog_claimed_button";
+  dispatcher.DispatchEvent(pellumo::EventType::DRAGING, name);
+  long before = g_allocations.load();
+  for (auto _ : state) dispatcher.DispatchEvent(pellumo::EventType::DRAGING, name);
+  Report(state, g_allocations.load() - before, listeners);
+  long total = 0;
+  for (auto& l : objects) total += l.sum;
+  benchmark::DoNotOptimize(total);
+}
+BENCHMARK(BM_DispatchString)->Arg(1)->Arg(10)->Arg(100);
+
+// The floor: each listener's method called directly with one record, no list and no delegate.
+void BM_DirectCall(benchmark::State& state) {
+  const int listeners = static_cast<int>(state.range(0));
+  std::vector<Listener> objects(static_cast<size_t>(listeners));
+  pellumo::BaseEvent record(pellumo::EventType::DRAGING, 0);
+  long before = g_allocations.load();
+  int i = 0;
+  for (auto _ : state) {
+    record.Reset(pellumo::EventType::DRAGING, ++i);
+    for (auto& l : objects) l.On(record);
+    benchmark::ClobberMemory();
+  }
+  Report(state, g_allocations.load() - before, listeners);
+  long total = 0;
+  for (auto& l : objects) total += l.sum;
+  benchmark::DoNotOptimize(total);
+}
+BENCHMARK(BM_DirectCall)->Arg(1)->Arg(10)->Arg(100);
 
 }  // namespace
 

@@ -8,7 +8,10 @@
 //                NEW_RECEIVE_REWARD to get the next question; latency is BALANCE_QUIZ's alone,
 //                req/s counts both commands
 //
-// usage: server_load [--connections N] [--seconds S] [--threads T]
+// Each run measures every scenario once; the ratios against trivial are of that run. After --runs
+// runs (default 3) it prints min/median/max of each scenario's rate and ratio.
+//
+// usage: server_load [--connections N] [--seconds S] [--threads T] [--runs K]
 #include "protocol/wire/BodyCipher.h"
 #include "server/GameServer.h"
 #include "server/http/HttpServer.h"
@@ -112,9 +115,9 @@ struct Session {
   server::LoopbackClient::Headers headers;
 };
 
-Session Register(server::LoopbackClient& client, const Keys& keys, int connection) {
+Session Register(server::LoopbackClient& client, const Keys& keys, int connection, int run) {
   Session s;
-  s.device = "bench-" + std::to_string(connection) + "-" + std::to_string(::getpid());
+  s.device = "bench-" + std::to_string(connection) + "-" + std::to_string(run) + "-" + std::to_string(::getpid());
   const Json form = {{"version_code", 6}, {"user_id", 0}, {"time", std::time(nullptr)}, {"device_id", s.device}, {"platform", 1}};
   const Json answer = Timed(client, "/user/register", {{"tk", keys.signer.Sign(s.device)}}, keys.cipher.Encrypt(form.dump()), nullptr);
   s.token = answer["data"]["token"];
@@ -135,11 +138,13 @@ int main(int argc, char** argv) {
   int connections = 16;
   double seconds = 3;
   int threads = 4;
+  int runs = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--connections") connections = std::atoi(argv[i + 1]);
     if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
     if (flag == "--threads") threads = std::atoi(argv[i + 1]);
+    if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
   }
   const Keys keys = MakeKeys();
   const auto dir = std::filesystem::temp_directory_path() / ("pellumo_bench_" + std::to_string(::getpid()));
@@ -176,70 +181,98 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<Figures> results;
-  const std::string bodyText = keys.cipher.Encrypt(R"({"version_code":6,"user_id":0,"time":0})");
-  results.push_back(Run("trivial", trivial.port(), connections, seconds, [&](server::LoopbackClient&, int) -> Step {
-    return [&](server::LoopbackClient& client, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
-      const Json answer = Timed(client, "/trivial", {}, bodyText, &latencies);
-      if (!answer.is_object() || answer["code"] != 0) ++errors;
-      return 1;
-    };
-  }));
+  std::printf("server_load: %d connections, %.1f s per scenario, %d server threads, %u cores, %d run(s)\n", connections,
+              seconds, threads, std::thread::hardware_concurrency(), runs);
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> rates, ratios;  // per scenario, one per run
+  for (int run = 0; run < runs; ++run) {
+    std::vector<Figures> results;
+    const std::string bodyText = keys.cipher.Encrypt(R"({"version_code":6,"user_id":0,"time":0})");
+    results.push_back(Run("trivial", trivial.port(), connections, seconds, [&](server::LoopbackClient&, int) -> Step {
+      return [&](server::LoopbackClient& client, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+        const Json answer = Timed(client, "/trivial", {}, bodyText, &latencies);
+        if (!answer.is_object() || answer["code"] != 0) ++errors;
+        return 1;
+      };
+    }));
 
-  const std::string commonBody = keys.cipher.Encrypt(
-      Json{{"version_code", 6}, {"user_id", 0}, {"time", std::time(nullptr)}, {"pkg_ver", 6}, {"app_id", 5}}.dump());
-  results.push_back(Run("COMMON_CONFIG", game->port(), connections, seconds, [&](server::LoopbackClient&, int) -> Step {
-    return [&](server::LoopbackClient& client, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
-      const Json answer = Timed(client, "/app/common/config", {}, commonBody, &latencies);
-      if (!answer.is_object() || answer["code"] != 0) ++errors;
-      return 1;
-    };
-  }));
+    const std::string commonBody = keys.cipher.Encrypt(
+        Json{{"version_code", 6}, {"user_id", 0}, {"time", std::time(nullptr)}, {"pkg_ver", 6}, {"app_id", 5}}.dump());
+    results.push_back(Run("COMMON_CONFIG", game->port(), connections, seconds, [&](server::LoopbackClient&, int) -> Step {
+      return [&](server::LoopbackClient& client, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+        const Json answer = Timed(client, "/app/common/config", {}, commonBody, &latencies);
+        if (!answer.is_object() || answer["code"] != 0) ++errors;
+        return 1;
+      };
+    }));
 
-  results.push_back(Run("CONFIG", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
-    const Session s = Register(client, keys, c);
-    return [&keys, s](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
-      const std::string body = keys.cipher.Encrypt(Form(s, {{"device_id", ""}, {"platform", 1}}).dump());
-      const Json answer = Timed(cl, "/game/config", s.headers, body, &latencies);
-      if (!answer.is_object() || answer["code"] != 0) ++errors;
-      return 1;
-    };
-  }));
+    results.push_back(Run("CONFIG", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
+      const Session s = Register(client, keys, c, run);
+      return [&keys, s](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+        const std::string body = keys.cipher.Encrypt(Form(s, {{"device_id", ""}, {"platform", 1}}).dump());
+        const Json answer = Timed(cl, "/game/config", s.headers, body, &latencies);
+        if (!answer.is_object() || answer["code"] != 0) ++errors;
+        return 1;
+      };
+    }));
 
-  results.push_back(Run("BALANCE_QUIZ", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
-    const Session s = Register(client, keys, c);
-    auto question = std::make_shared<Json>(
-        Timed(client, "/game/reduce/energy", s.headers, keys.cipher.Encrypt(Form(s).dump()), nullptr)["data"]["question"]);
-    return [&keys, s, question](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
-      const std::string body = keys.cipher.Encrypt(
-          Form(s, {{"question_id", (*question)["question_id"]}, {"choice_value", (*question)["answer"]}}).dump());
-      const Json verdict = Timed(cl, "/game/answer/question", s.headers, body, &latencies);
-      if (!verdict.is_object() || verdict["code"] != 0) ++errors;
-      // Every body is enciphered afresh: the server refuses a body it has already received.
-      const std::string claim = keys.cipher.Encrypt(Form(s, {{"is_watch_ad", 0}}).dump());
-      const Json reward = Timed(cl, "/game/reward/new", s.headers, claim, nullptr);
-      if (!reward.is_object() || reward["code"] != 0) {
-        ++errors;
+    results.push_back(Run("BALANCE_QUIZ", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
+      const Session s = Register(client, keys, c, run);
+      auto question = std::make_shared<Json>(
+          Timed(client, "/game/reduce/energy", s.headers, keys.cipher.Encrypt(Form(s).dump()), nullptr)["data"]["question"]);
+      return [&keys, s, question](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+        const std::string body = keys.cipher.Encrypt(
+            Form(s, {{"question_id", (*question)["question_id"]}, {"choice_value", (*question)["answer"]}}).dump());
+        const Json verdict = Timed(cl, "/game/answer/question", s.headers, body, &latencies);
+        if (!verdict.is_object() || verdict["code"] != 0) ++errors;
+        // Every body is enciphered afresh: the server refuses a body it has already received.
+        const std::string claim = keys.cipher.Encrypt(Form(s, {{"is_watch_ad", 0}}).dump());
+        const Json reward = Timed(cl, "/game/reward/new", s.headers, claim, nullptr);
+        if (!reward.is_object() || reward["code"] != 0) {
+          ++errors;
+          return 2;
+        }
+        *question = reward["data"]["question"];
         return 2;
+      };
+    }));
+
+    std::printf("run %d\n%-14s %12s %10s %10s %8s %14s\n", run + 1, "scenario", "req/s", "p50 us", "p99 us", "errors",
+                "vs trivial");
+    const double ceiling = static_cast<double>(results[0].requests) / results[0].seconds;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      auto& r = results[i];
+      const double rate = static_cast<double>(r.requests) / r.seconds;
+      const double p50 = Percentile(r.latencies_us, 0.50);
+      const double p99 = Percentile(r.latencies_us, 0.99);
+      std::printf("%-14s %12.0f %10.0f %10.0f %8zu %13.2fx\n", r.name.c_str(), rate, p50, p99, r.errors, rate / ceiling);
+      if (names.size() <= i) {
+        names.push_back(r.name);
+        rates.emplace_back();
+        ratios.emplace_back();
       }
-      *question = reward["data"]["question"];
-      return 2;
-    };
-  }));
+      rates[i].push_back(rate);
+      ratios[i].push_back(rate / ceiling);
+    }
+    std::fflush(stdout);
+  }
 
   game->Stop();
   trivial.Stop();
   std::filesystem::remove_all(dir);
-
-  std::printf("server_load: %d connections, %.1f s per scenario, %d server threads, %u cores\n", connections, seconds,
-              threads, std::thread::hardware_concurrency());
-  std::printf("%-14s %12s %10s %10s %8s %14s\n", "scenario", "req/s", "p50 us", "p99 us", "errors", "vs trivial");
-  const double ceiling = static_cast<double>(results[0].requests) / results[0].seconds;
-  for (auto& r : results) {
-    const double rate = static_cast<double>(r.requests) / r.seconds;
-    const double p50 = Percentile(r.latencies_us, 0.50);
-    const double p99 = Percentile(r.latencies_us, 0.99);
-    std::printf("%-14s %12.0f %10.0f %10.0f %8zu %13.2fx\n", r.name.c_str(), rate, p50, p99, r.errors, rate / ceiling);
-  }
+  if (getloadavg(load, 3) == 3) std::printf("load average at end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  const auto spread = [](std::vector<double> v, const char* format) {
+    std::sort(v.begin(), v.end());
+    char buffer[128];
+    const std::string f = std::string(format) + " / " + format + " / " + format;
+    std::snprintf(buffer, sizeof buffer, f.c_str(), v.front(), v[v.size() / 2], v.back());
+    return std::string(buffer);
+  };
+  std::printf("\nmin / median / max over %d run(s)\n", runs);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    std::printf("%-14s req/s %s   vs trivial %s\n", names[i].c_str(), spread(rates[i], "%.0f").c_str(),
+                spread(ratios[i], "%.2fx").c_str());
   return 0;
 }

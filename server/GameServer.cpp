@@ -132,14 +132,20 @@ struct GameServer::Impl {
   std::int64_t Now() const { return options.clock ? options.clock() : SystemNowMs() / 1000; }
   std::int64_t NowMs() const { return options.clock ? options.clock() * 1000 : SystemNowMs(); }
 
-  // `refusal` is set to the reason when the request was refused before its handler ran.
-  HttpResponse HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId, const char*& refusal);
+  // `refusal` is set to the reason when the request was refused before its handler ran; `code` to
+  // the answer's code, for the metrics and the log (the answer is not read again for it).
+  HttpResponse HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId, const char*& refusal, int& code);
   HttpResponse Health();
   HttpResponse Handle(const HttpRequest& request);
 };
 
 HttpResponse GameServer::Impl::HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId,
-                                             const char*& refusal) {
+                                             const char*& refusal, int& code) {
+  const auto Envelope = [&code](ErrorCode c, const std::string& error, wire::Json data = wire::Json::object(),
+                                int status = 200) {
+    code = static_cast<int>(c);
+    return ::pellumo::server::Envelope(c, error, std::move(data), status);
+  };
   if (request.method != "POST") {
     refusal = "bad_method";
     return Envelope(ErrorCode::NOT_AVAILABLE, "Commands are sent with POST.", wire::Json::object(), 405);
@@ -210,10 +216,9 @@ HttpResponse GameServer::Impl::Handle(const HttpRequest& request) {
 
   int userId = 0;
   const char* refusal = nullptr;
-  HttpResponse response = HandleCommand(*cmd, request, userId, refusal);
+  int code = -1;
+  HttpResponse response = HandleCommand(*cmd, request, userId, refusal, code);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const wire::Json answer = wire::Json::parse(response.body, nullptr, false);
-  const int code = answer.is_object() ? answer.value("code", -1) : -1;
   const std::string command(wire::MemberName(*cmd));
   metrics.Record(command, code, seconds);
   series.Record(command, code, userId, Now());

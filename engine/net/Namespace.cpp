@@ -59,13 +59,14 @@ std::shared_ptr<ServerSocket> Namespace::Connect(const std::shared_ptr<detail::S
       auto it = byPid_.find(auth["pid"].get<std::string>());
       if (it != byPid_.end() && !it->second->live) {
         recordLock = std::unique_lock(it->second->mutex);
-        auto& ring = it->second->ring;
+        const auto& ring = it->second->ring;
         const std::string& offset = auth["offset"].get_ref<const std::string&>();
-        auto at = std::find_if(ring.begin(), ring.end(), [&](const auto& e) { return e.first == offset; });
-        if (at != ring.end()) {
+        std::size_t at = 0;
+        while (at < ring.Size() && ring.At(at).offset != offset) ++at;
+        if (at < ring.Size()) {
           record = it->second;
           recovered = true;
-          for (++at; at != ring.end(); ++at) missed.insert(missed.end(), at->second.begin(), at->second.end());
+          for (++at; at < ring.Size(); ++at) missed.insert(missed.end(), ring.At(at).frames.begin(), ring.At(at).frames.end());
         } else {
           recordLock.unlock();
         }
@@ -145,10 +146,7 @@ void Namespace::Broadcast(const std::set<std::string>* sids, std::string_view ev
 // The record's mutex is held.
 void Namespace::SendLocked(detail::SessionRecord& r, const std::string& offset, detail::OutFrames frames) {
   if (r.removed) return;
-  if (recovery_.enabled) {
-    r.ring.emplace_back(offset, frames);
-    while (r.ring.size() > recovery_.bufferedEvents) r.ring.pop_front();
-  }
+  if (recovery_.enabled) r.ring.Push({offset, frames}, recovery_.bufferedEvents);
   if (!r.live) return;
   if (auto link = r.link.lock()) link->Send(std::move(frames));
 }
@@ -189,7 +187,7 @@ void Namespace::Remove(const std::shared_ptr<detail::SessionRecord>& record) {
   {
     std::lock_guard recordLock(record->mutex);
     record->removed = true;
-    record->ring.clear();
+    record->ring.Clear();
   }
   for (const auto& room : record->rooms) {
     auto it = rooms_.find(room);

@@ -13,6 +13,20 @@
 #include <unordered_map>
 
 namespace pellumo::server {
+namespace {
+
+// SQLite's memory statistics put every allocation of every connection under one global mutex;
+// the server reads none of them. This must happen before the library's first use in the
+// process (later it is refused, harmlessly, and the statistics stay on).
+void ConfigureSqliteOnce() {
+  static const bool done = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
 
 // One open database connection with its prepared statements.
 class SqliteConnection {
@@ -30,6 +44,8 @@ class SqliteConnection {
     Exec("PRAGMA journal_mode=WAL");
     Exec(options.synchronous_full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
+    // Reads map the database file instead of copying its pages into each connection's cache.
+    Exec("PRAGMA mmap_size=268435456");
   }
   ~SqliteConnection() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
@@ -730,6 +746,7 @@ class SqliteTx : public StoreTx {
 SqliteStore::SqliteStore(Options options) : options_(std::move(options)) {
   if (options_.path.empty() || options_.path == ":memory:") throw StoreError("SqliteStore needs a database file");
   KeepPrivate(options_.path);
+  ConfigureSqliteOnce();
   const int count = std::max(1, options_.connections);
   for (int i = 0; i < count; ++i) {
     all_.push_back(std::make_unique<SqliteConnection>(options_.path, options_, writesFailing_));

@@ -32,9 +32,13 @@ class RawPeer {
   bool Upgrade(std::string_view target);
   // A masked text frame, as a client sends; false once the connection is gone.
   bool SendText(std::string_view text);
+  // One masked frame; `first` is its first byte (final bit and opcode).
+  bool SendFrame(unsigned char first, std::string_view payload);
+  // Bytes as they are (frames cut anywhere, unmasked frames).
+  bool SendBytes(std::string_view bytes) { return WriteAll(bytes); }
 
   struct Frame {
-    int opcode = -1;  // -1: the connection closed or nothing came in time; 1 text, 2 binary, 8 close
+    int opcode = -1;  // -1: the connection closed or nothing came in time; 1 text, 2 binary, 8 close, 10 pong
     std::string payload;
   };
   // A close frame is answered with one.
@@ -49,8 +53,6 @@ class RawPeer {
   // Reads until buffer_ holds at least `n` bytes; false at the end of the stream or the deadline.
   bool Need(std::size_t n, std::chrono::steady_clock::time_point deadline);
   bool WriteAll(std::string_view bytes);
-  // One masked frame; `first` is its first byte (final bit and opcode).
-  bool SendFrame(unsigned char first, std::string_view payload);
 
   int fd_ = -1;
   std::string buffer_;

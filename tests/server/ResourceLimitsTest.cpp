@@ -175,6 +175,11 @@ TEST(Connections, AtTheCapANewConnectionTakesThePlaceOfTheLongestIdle) {
     EXPECT_EQ(Status(health.Read(5)), 200) << "check " << check;
   }
   EXPECT_TRUE(idle[0]->ClosedWithin(5)) << "the longest idle connection made room";
+  // The evicted connection and the last check leave the count once their handlers have wound
+  // down, a moment after the client sees them close.
+  const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (fixture.server().connections() > 4 && std::chrono::steady_clock::now() < settle)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_LE(fixture.server().connections(), 4);
   EXPECT_GE(fixture.server().metrics().RefusedCount("connection_evicted"), 1u);
 }
@@ -199,6 +204,9 @@ TEST(Connections, SocketIoConnectionsCountUnderThePerAddressCapWhileTheyLive) {
     sid = Json::parse(open.substr(at + 5))["sid"].get<std::string>();
     EXPECT_TRUE(handshake.ClosedWithin(5)) << "a handed-over connection serves one request";
   }
+  // The handshake's connection leaves the count a moment after the client sees it close; the
+  // poll must not meet the cap while it is still counted.
+  ASSERT_TRUE(ConnectionsReach(fixture, 2));
   RawConnection poll(fixture.port());
   poll.Send("GET /socket.io/?EIO=4&transport=polling&sid=" + sid + " HTTP/1.1\r\nHost: x\r\n\r\n");
   ASSERT_TRUE(ConnectionsReach(fixture, 3));

@@ -10,10 +10,14 @@
 
 namespace engine::net::detail {
 
-// One WebSocket frame to send: text (an Engine.IO packet) or binary (an attachment).
+// One WebSocket frame to send: text (an Engine.IO packet) or binary (an attachment). A session
+// also queues frames of its own: the handshake's answer (bytes written as they are) and control
+// frames.
 struct OutFrame {
+  enum class Kind : unsigned char { kMessage, kRaw, kPong, kClose };
   std::shared_ptr<const std::string> data;
   bool binary = false;
+  Kind kind = Kind::kMessage;
 };
 using OutFrames = std::vector<OutFrame>;
 

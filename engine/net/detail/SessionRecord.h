@@ -7,10 +7,10 @@
 // The namespace's mutex is always taken first. Sending to one socket takes only its record's
 // mutex, so sockets of different rooms never wait for each other.
 
+#include "engine/net/detail/EventRing.h"
 #include "engine/net/detail/SessionLink.h"
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -25,7 +25,7 @@ struct SessionRecord {
   std::string pid;  // private id for recovery (empty when recovery is off)
   std::set<std::string> rooms;
   // Last events sent (or meant) for this socket, oldest first, each with its offset.
-  std::deque<std::pair<std::string, OutFrames>> ring;
+  EventRing ring;
   std::weak_ptr<SessionLink> link;  // expired or reset while the transport is gone
   bool live = true;
   bool removed = false;  // forgotten by the namespace; emits go nowhere
