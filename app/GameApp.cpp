@@ -77,6 +77,8 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
     server::EmbeddedServer::Options so;
     so.data_dir = app->dataDir_.string();
     so.virtual_client_clock = options.headless;  // headless frames run on a virtual clock
+    so.config_path = options.serverRulesFile.string();
+    so.clock = options.serverClock;
     app->embedded_ = server::EmbeddedServer::Start(so, &error);
     if (!app->embedded_) return engine::Error{"cannot start the game server: " + error};
     app->serverUrl_ = app->embedded_->url();

@@ -27,6 +27,7 @@
 #include "core/hostcalls/AdName.h"
 #include "core/hostcalls/AdType.h"
 #include "host/OfferWallUtil.h"
+#include "modes/draw/DollarWinController.h"
 #include "modes/quiz/EnergyAlertData.h"
 #include "modes/quiz/QuizController.h"
 #include "protocol/HttpManager.h"
@@ -297,7 +298,7 @@ void MainPanel::OnDollarDrawClick() {
     return;
   }
   status = 1;
-  ModuleManager::Instance().Show(ModuleType::DollarWinPanel);
+  DollarWinController::Instance().OpenDollarWinPanel();
 }
 
 // ---- Free-coins countdown ----

@@ -14,6 +14,14 @@
 #include "modes/battle/PkHelpPanel.h"
 #include "modes/battle/RankItem.h"
 #include "modes/battle/RankPanel.h"
+#include "modes/draw/DollarWinBetPanel.h"
+#include "modes/draw/DollarWinBetSuccessPanel.h"
+#include "modes/draw/DollarWinCashOutConfirmPanel.h"
+#include "modes/draw/DollarWinCoinNotEnoughPanel.h"
+#include "modes/draw/DollarWinDetailPanel.h"
+#include "modes/draw/DollarWinItem.h"
+#include "modes/draw/DollarWinPanel.h"
+#include "modes/draw/DollarWinnerItem.h"
 #include "modes/quiz/EnergyAlertPanel.h"
 #include "modes/quiz/LanternAlertPanel.h"
 #include "modes/quiz/LanternHelpPanel.h"
@@ -61,6 +69,16 @@ void RegisterModesComponents() {
 
   // Teaser puzzles: panels, pieces, building blocks and level scripts.
   RegisterTeaserComponents();
+  // Dollar draw panels and their list entries.
+  r.Register<DollarWinItem>("DollarWinItem");
+  r.Register<DollarWinnerItem>("DollarWinnerItem");
+  r.Register<DollarWinDetailPanel>("DollarWinDetailPanel");
+  ModuleManager::RegisterPanel<DollarWinPanel>(ModuleType::DollarWinPanel);
+  ModuleManager::RegisterPanel<DollarWinDetailPanel>(ModuleType::DollarWinDetailPanel);
+  ModuleManager::RegisterPanel<DollarWinBetPanel>(ModuleType::DollarWinBetPanel);
+  ModuleManager::RegisterPanel<DollarWinBetSuccessPanel>(ModuleType::DollarWinBetSuccessPanel);
+  ModuleManager::RegisterPanel<DollarWinCoinNotEnoughPanel>(ModuleType::DollarWinCoinNotEnoughPanel);
+  ModuleManager::RegisterPanel<DollarWinCashOutConfirmPanel>(ModuleType::DollarWinCashOutConfirmPanel);
 }
 
 }  // namespace pellumo

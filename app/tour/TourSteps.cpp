@@ -142,6 +142,8 @@ std::vector<Tour::NamedStep> Tour::Steps() {
       {"cash-out", tour::CashOutSteps}, {"side menu and mail", tour::MenuMailSteps},
       {"teaser", tour::TeaserSteps},
       {"battle", tour::BattleSteps},
+      // Last: it moves the server's clock on by hours.
+      {"draw", tour::DrawSteps},
   };
 }
 

@@ -21,6 +21,7 @@
 #include "modes/teaser/blocks/TeaserShake.h"
 #include "modes/teaser/blocks/TeaserTapChoice.h"
 #include "modes/teaser/blocks/TeaserWatchedPosition.h"
+#include "modes/teaser/blocks/TeaserHoldTogether.h"
 #include "modes/teaser/levels/TeaserLevelScript.h"
 #include "protocol/HttpManager.h"
 
@@ -42,6 +43,7 @@ void RegisterTeaserComponents() {
   r.Register<TeaserWatchedPosition>("TeaserWatchedPosition");
   r.Register<TeaserNamedContact>("TeaserNamedContact");
   r.Register<TeaserRetryReset>("TeaserRetryReset");
+  r.Register<TeaserHoldTogether>("TeaserHoldTogether");
   RegisterTeaserLevelScripts();
 
   ModuleManager::RegisterPanel<TeaserPanel>(ModuleType::TeaserPanel);
