@@ -90,6 +90,20 @@ class CommandFaults : public FaultsFixture, public ::testing::WithParamInterface
     http().RequestUserStatus();
     Step();
   }
+  // The first ticket of the dollar draw's list (asked for first).
+  Json Ticket() {
+    http().RequestDollarWinList(nullptr);
+    Step();
+    const Json list = Answer(CmdEnum::GET_DOLLAR_WIN_LIST)["list"];
+    EXPECT_TRUE(list.is_array() && !list.empty()) << "no ticket to stake on";
+    return list.is_array() && !list.empty() ? list[0] : Json::object();
+  }
+  // The ticket's smallest stake.
+  int Stake() const {
+    const Json coins = ticket.value("bet_coins", Json::array());
+    return coins.empty() ? 0 : coins[0].get<int>();
+  }
+  Json ticket;
   void LinkSocialAccount() {
     PlayerStateManager::Instance().SetFBId(77);
     http().RequestLogin();
@@ -146,6 +160,22 @@ const Command kCommands[] = {
      R"({"ad_config": {"giftConfig": [1, 2, 3]}, "slot": {"ad_weights": [{"symbol": 1, "weight": 1}]}})"},
     // A battle's entry fee in the first gold scene (the battle itself is the socket's).
     {CmdEnum::BATTLE_MATCH, nullptr, [](CommandFaults& t) { t.http().RequestBattleMatch(1); }},
+    // The dollar draw: its lists, a ticket's detail, a stake and a stake carried on.
+    {CmdEnum::GET_DOLLAR_WIN_LIST, nullptr, [](CommandFaults& t) { t.http().RequestDollarWinList(nullptr); }},
+    {CmdEnum::GET_DOLLAR_WINNER_LIST, nullptr, [](CommandFaults& t) { t.http().RequestDollarWinnerList(nullptr); }},
+    {CmdEnum::GET_DOLLAR_WIN_DETAIL, [](CommandFaults& t) { t.ticket = t.Ticket(); },
+     [](CommandFaults& t) {
+       t.http().RequestDollarWinDetail(t.ticket.value("id", 0), t.ticket.value("period", 0), nullptr);
+     }},
+    {CmdEnum::BET_DOLLAR_WIN, [](CommandFaults& t) { t.ticket = t.Ticket(); },
+     [](CommandFaults& t) { t.http().RequestBetDollarWin(t.ticket.value("id", 0), t.Stake(), nullptr); }},
+    {CmdEnum::DOLLAR_WIN_CONTINUE,
+     [](CommandFaults& t) {
+       t.ticket = t.Ticket();
+       t.http().RequestBetDollarWin(t.ticket.value("id", 0), t.Stake(), nullptr);
+       t.Step();
+     },
+     [](CommandFaults& t) { t.http().RequestDollarWinContinue(t.ticket.value("id", 0), nullptr); }},
     {CmdEnum::TEASER_RECEIVE_REWARD, nullptr, [](CommandFaults& t) { t.http().RequestTeaserReceiveReward(1, 0); }},
     {CmdEnum::TEASER_PASS, nullptr, [](CommandFaults& t) { t.http().RequestTeaserPass(1); }},
     {CmdEnum::TEASER_GET_TIP, nullptr, [](CommandFaults& t) { t.http().RequestTeaserGetTip(); }},

@@ -10,6 +10,8 @@
 #include "protocol/wire/AdBannerConfig.h"
 #include "protocol/wire/BattleRecords.h"
 #include "protocol/wire/CashOutRecords.h"
+#include "protocol/wire/DrawRecords.h"
+#include "protocol/wire/ProofRecords.h"
 #include "protocol/wire/QuizRecords.h"
 #include "protocol/wire/RankRecords.h"
 #include "protocol/wire/SendForm.h"
@@ -58,10 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             MessageData, SignConfigData, SignRewardData, StartGameData, BalanceQuizData, NewReceiveQuizRewardData,
             UseLantern, SlotConfigData, SlotSubmitData, ReceiveSlotRewardData, TeaserReceiveRewardData,
             TeaserUseLanternData, CashOutListData, CashOutData, BattleMatchData, BattleScene, MatchOver>(j);
+  DecodeAll<DollarWinData, DollarWinnerListData, DollarWinDetailData, BetDollarWinData, DollarWinContinueData,
+            DollarWinWithDrawData, DollarWinItemData, DollarWinDetail, DrawProof, DrawStakeProof, SlotSpinProof,
+            SlotSubmitProved, SlotSeedReveal, SlotConfigProved, DollarWinDetailProved, DollarWinItemProved,
+            DollarWinProved>(j);
   // The requests, as the server reads them.
   DecodeAll<SendForm, AdBannerConfigForm, AdBannerRewardForm, AppReportForm, BalanceForm, BattleMatchForm,
             CashOutForm, CashOutListForm, CommonConfigForm, LoginForm, MessageForm, OfferWallReceiveForm,
             ReceiveQuizRewardForm, ReceiveSlotRewardForm, RegisterForm, ShopForm, SignRewardForm, SlotSubmitForm,
-            TeaserPassForm, TeaserReceiveRewardForm, UseLanternForm>(j);
+            TeaserPassForm, TeaserReceiveRewardForm, UseLanternForm, GetDollarWinDetailSendForm, BetDollarWinSendForm,
+            DollarWinContinueSendForm, DollarWinWithDrawSendForm>(j);
   return 0;
 }
