@@ -359,7 +359,12 @@ void MainPanel::OnNetworkError(const BaseEvent&) {
   if (PlayerStateManager::Instance().Token().empty()) {
     Hide();
     ModuleManager::Instance().Show(ModuleType::LoginPanel, std::string(LoginPanel::kRebuildSession));
+    return;
   }
+  // The failed send may have reached the server and been acted on before its answer was lost
+  // (coins spent, a reward paid): the balances are asked for again, so the counters show the
+  // server's. A failure of this request ends on the same alert, and its OK asks once more.
+  HttpManager::Instance().RequestConfigOnly();
 }
 
 void MainPanel::OnServerDayChanged() {

@@ -167,20 +167,15 @@ void HttpManager::Complete(CmdEnum type, const ResultHandler& onResult, const en
 
   if (response.networkError) {
     Debug::LogError("http error>>>>>>" + response.error);
-    auto reset = [] { GamesManager::Instance().DispatchEvent(EventType::NETWORK_ERROR); };
-    AlertData alert;
-    alert.title = "Tips";
-    alert.msg = Constant::NETWORK_ERROR_TIP;
-    alert.onClose = reset;
-    alert.onOK = reset;
-    ModuleManager::Instance().Show(ModuleType::AlertPanel, alert);
+    ShowNetworkAlert();
     DispatchEvent(EventType::SERVER_RETURN, ServerReturn{type, false});
     SendFailed(type).Invoke();
     return;
   }
 
   Debug::Log("http status>>>>>>" + std::to_string(response.status));
-  if (response.status != 200) {  // nothing shown, nothing dispatched
+  if (response.status != 200) {  // nothing shown (but to the waiting startup screen), nothing dispatched
+    if (RetriesChain(type)) ShowNetworkAlert();
     SendFailed(type).Invoke();
     return;
   }
@@ -189,26 +184,55 @@ void HttpManager::Complete(CmdEnum type, const ResultHandler& onResult, const en
   Debug::Log("http return>>>>>>：" + LoggableAnswer(text));
   std::optional<wire::Data> envelope = ReadAnswer<wire::Data>(text, type);
   if (!envelope) {  // unreadable: treated like an answer that is not 200
+    if (RetriesChain(type)) ShowNetworkAlert();
     SendFailed(type).Invoke();
     return;
   }
 
   if (envelope->code != 0) {
     Debug::Log("http error code>>>>>>：" + std::to_string(envelope->code));
-    ShowErrorAlert(envelope->code, envelope->error);
+    ShowErrorAlert(envelope->code, envelope->error, RetriesChain(type));
     SendFailed(type).Invoke();
     return;  // a waiting panel stays hidden
   }
   if (!onResult) return;
   // A handler that could not read its record (logged) has no success to report.
   if (!onResult(text)) {
+    if (RetriesChain(type)) ShowNetworkAlert();
     SendFailed(type).Invoke();
     return;
   }
   DispatchEvent(EventType::SERVER_RETURN, ServerReturn{type, true});
 }
 
-void HttpManager::ShowErrorAlert(int code, const std::string& error) {
+bool HttpManager::RetriesChain(CmdEnum type) const {
+  if (!chainRetry_) return false;
+  switch (type) {
+    case CmdEnum::COMMON_CONFIG:
+    case CmdEnum::COMMON_UPDATE:
+    case CmdEnum::REGISTER:
+    case CmdEnum::CONFIG:
+    case CmdEnum::LOGIN:
+    case CmdEnum::USERSTATUS:
+    case CmdEnum::AD_CONFIG:
+    case CmdEnum::SIGN_CONFIG:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void HttpManager::ShowNetworkAlert() {
+  auto reset = [] { GamesManager::Instance().DispatchEvent(EventType::NETWORK_ERROR); };
+  AlertData alert;
+  alert.title = "Tips";
+  alert.msg = Constant::NETWORK_ERROR_TIP;
+  alert.onClose = reset;
+  alert.onOK = reset;
+  ModuleManager::Instance().Show(ModuleType::AlertPanel, alert);
+}
+
+void HttpManager::ShowErrorAlert(int code, const std::string& error, bool retry) {
   auto rebuild = [] { GamesManager::Instance().DispatchEvent(EventType::NETWORK_ERROR); };
   AlertData alert;
   alert.title = "Tips";
@@ -237,6 +261,11 @@ void HttpManager::ShowErrorAlert(int code, const std::string& error) {
       alert.onOK = rebuild;
       break;
     default:
+      if (retry) {  // the startup screen waits for this answer: OK starts a new attempt
+        alert.onClose = rebuild;
+        alert.onOK = rebuild;
+        break;
+      }
       ModuleManager::Instance().Show(ModuleType::AlertPanel, error);
       return;
   }

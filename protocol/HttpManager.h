@@ -123,6 +123,15 @@ class HttpManager : public EventDispatcher {
   // above 0).
   int InFlight() const;
 
+  // ---- The start-up chain's retry ----
+  // The startup screen waits for each answer of the chain. A failure that shows nothing (a
+  // status other than 200, an unreadable answer) or an alert without an action (an error code)
+  // would leave it waiting for good, with nothing to tap. While this is on, every failed send of
+  // a chain command ends on an alert whose buttons dispatch NETWORK_ERROR, which starts a new
+  // attempt: the network alert, or for an error code the server's text. The startup screen
+  // turns it on while it shows.
+  void SetChainRetry(bool on) { chainRetry_ = on; }
+
   // ---- The server's day ----
   // The gift boxes, the ad limits and the sign-in day reset at the server's midnight, which the
   // player configuration announces (ConfigData.next_day_seconds). When it passes while the game
@@ -146,6 +155,10 @@ class HttpManager : public EventDispatcher {
   void RequestLogin();
   void RequestUserStatus();
   void RequestAdBannerConfig();
+  // The player configuration alone (the balances), without the rest of the chain; raises
+  // CONFIG. The hub asks after a network failure, whose send may have reached the server and
+  // been acted on before its answer was lost.
+  void RequestConfigOnly();
   bool OnCommonConfig(const std::string& answer);
   bool OnVersion(const std::string& answer);
   bool OnRegister(const std::string& answer);
@@ -282,7 +295,11 @@ class HttpManager : public EventDispatcher {
   // Dispatches SERVER_RETURN for `cmd` from serverReturn, without sending anything.
   void ReturnFromCache(CmdEnum cmd);
   void Complete(CmdEnum type, const ResultHandler& onResult, const engine::HttpResponse& response);
-  void ShowErrorAlert(int code, const std::string& error);
+  // `retry`: the alert's buttons dispatch NETWORK_ERROR whatever the code.
+  void ShowErrorAlert(int code, const std::string& error, bool retry);
+  void ShowNetworkAlert();
+  // A failure of `type` must end on an alert that starts the chain again (SetChainRetry).
+  bool RetriesChain(CmdEnum type) const;
   // Caches a CONFIG answer and announces it; false when unreadable.
   bool StoreConfig(const std::string& answer);
   // Each frame: a refresh of the day's records once the server's day has passed.
@@ -305,6 +322,7 @@ class HttpManager : public EventDispatcher {
   std::optional<wire::RankData> rankData_;
   std::optional<wire::CashOutListData> cashOutListData_;
   bool isNewbie_ = false;
+  bool chainRetry_ = false;
 
   // Records kept between sends and updated in place.
   wire::AdBannerConfigForm adBannerConfigForm_;

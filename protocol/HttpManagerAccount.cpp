@@ -122,6 +122,11 @@ bool HttpManager::OnConfig(const std::string& answer) {
   return true;
 }
 
+void HttpManager::RequestConfigOnly() {
+  Post(CmdEnum::CONFIG, wire::RegisterForm{}, [this](const std::string& answer) { return StoreConfig(answer); },
+       false);
+}
+
 bool HttpManager::StoreConfig(const std::string& answer) {
   auto read = ReadAnswer<wire::Config>(answer, CmdEnum::CONFIG);
   if (!read) return false;

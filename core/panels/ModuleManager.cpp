@@ -36,6 +36,11 @@ void ModuleManager::Show(ModuleType type, std::any data, bool isRequestServer) {
   AppModuleProxy& proxy = *it->second;
   proxy.SetSiblingIndex(static_cast<int>(moduleDictionary_.size()) + 1);
   proxy.Show(std::move(data), isRequestServer);
+  // An alert waits for the player's answer: a screen opened while it is up (the hub at the end
+  // of the start-up chain) must not bury it, or it and every alert queued behind it would wait
+  // unseen. The loading cover alone goes above it, for as long as a request runs.
+  if (type != ModuleType::AlertPanel && type != ModuleType::LoadingPanel && ModuleIsShow(ModuleType::AlertPanel))
+    moduleDictionary_[ModuleType::AlertPanel]->SetSiblingIndex(static_cast<int>(moduleDictionary_.size()) + 1);
 }
 
 void ModuleManager::Hide(ModuleType type) {

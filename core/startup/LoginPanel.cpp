@@ -52,6 +52,8 @@ void LoginPanel::OnShow() {
     DecideSplashAd();
   }
   RegisterListeners();
+  // Every failed step ends on an alert whose buttons start a new attempt (OnConnect).
+  HttpManager::Instance().SetChainRetry(true);
   OnConnect(BaseEvent());
 }
 
@@ -88,6 +90,7 @@ void LoginPanel::RegisterListeners() {
 
 void LoginPanel::OnHide() {
   AppModule::OnHide();
+  HttpManager::Instance().SetChainRetry(false);
   OfferWallUtil::Instance().RemoveEventListens();
 }
 

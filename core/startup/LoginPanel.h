@@ -15,7 +15,8 @@ namespace pellumo {
 // progress bar over its seven steps, reports the launch, and opens the hub. A network error
 // while it shows restarts the chain as a new attempt: the steps are counted afresh, each of the
 // seven once, and the hub opens only when every step of one attempt has come in (time alone
-// moves the bar on between steps, never onto the next step's place).
+// moves the bar on between steps, never onto the next step's place). Every failed step ends on
+// an alert whose buttons start that new attempt, whatever the failure (HttpManager::SetChainRetry).
 //
 // Shown with kRebuildSession as its data, it rebuilds the session of a running game (the server
 // no longer knows the stored token): the chain registers again and the hub opens, without a

@@ -76,7 +76,7 @@ Result<std::shared_ptr<const json>> Templates::Load(std::string_view path) {
     try {
       json again = json::parse(text.str());
       (void)again;
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number too large for a double (406)
       return Error{file->string() + ": malformed JSON: " + e.what()};
     }
     return Error{file->string() + ": malformed JSON"};

@@ -33,7 +33,7 @@ LevelResult<LevelRecord> LevelSource::ParseRecord(std::string_view json, const s
   Json item;
   try {
     item = Json::parse(json.begin(), json.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number too large for a double (406)
     result.error = label + ": not valid JSON: " + e.what();
     return result;
   }

@@ -82,6 +82,21 @@ TEST_F(ModuleManagerTest, ShowingAVisiblePanelKeepsItsDataButBringsItToTheFront)
   EXPECT_EQ(Shop()->node(), Shop()->node()->parent()->children().back().get()) << "but the panel is on top";
 }
 
+TEST_F(ModuleManagerTest, AnAlertThatIsUpStaysAboveAScreenOpenedAfterItButTheLoadingCover) {
+  auto& mm = ModuleManager::Instance();
+  mm.Show(ModuleType::AlertPanel, std::string("The server had a problem."));
+  ASSERT_TRUE(mm.ModuleIsShow(ModuleType::AlertPanel));
+  auto top = [&] { return mm.GetModule(ModuleType::AlertPanel)->node()->parent()->children().back().get(); };
+  mm.Show(ModuleType::ShopPanel);
+  EXPECT_EQ(top(), mm.GetModule(ModuleType::AlertPanel)->node()) << "the screen opened after it buried the alert";
+  mm.Show(ModuleType::LoadingPanel);
+  EXPECT_EQ(top(), mm.GetModule(ModuleType::LoadingPanel)->node());
+  mm.Hide(ModuleType::LoadingPanel);
+  mm.Hide(ModuleType::AlertPanel);
+  mm.Show(ModuleType::SignPanel);
+  EXPECT_EQ(top(), mm.GetModule(ModuleType::SignPanel)->node()) << "without an alert the newest screen is on top";
+}
+
 TEST_F(ModuleManagerTest, HidingANeverShownTypeDoesNothing) {
   auto& mm = ModuleManager::Instance();
   mm.Hide(ModuleType::CashOutPanel);

@@ -97,6 +97,7 @@ TEST_F(TemplateTest, BuildsNodesComponentsReferencesAndNestedTemplates) {
 
 TEST_F(TemplateTest, ErrorsNameTheFileAndTheJsonPath) {
   Write("UI/BadJson", R"({"name": "x", )");
+  Write("UI/HugeNumber", R"({"rect": {"width": 1e999}})");
   Write("UI/UnknownType", R"({"children": [{}, {"components": [{"type": "Imag"}]}]})");
   Write("UI/UnknownField", R"({"components": [{"type": "Text", "txt": "oops"}]})");
   Write("UI/WrongType", R"({"components": [{"type": "Text", "fontSize": "big"}]})");
@@ -114,6 +115,7 @@ TEST_F(TemplateTest, ErrorsNameTheFileAndTheJsonPath) {
   } cases[] = {
       {"UI/Missing", "template \"UI/Missing\" not found"},
       {"UI/BadJson", "BadJson.json: malformed JSON"},
+      {"UI/HugeNumber", "HugeNumber.json: malformed JSON"},
       {"UI/UnknownType", "templates/UI/UnknownType.json: $.children[1].components[0].type: unknown component type \"Imag\""},
       {"UI/UnknownField", "$.components[0]: unknown field \"txt\" for Text"},
       {"UI/WrongType", "$.components[0].fontSize: expected an integer, found string"},

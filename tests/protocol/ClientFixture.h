@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "FaultProxy.h"
 #include "core/bus/EventDispatcher.h"
 #include "core/panels/ModuleType.h"
 #include "core/bus/ServerReturn.h"
@@ -22,6 +21,7 @@
 #include "engine/testing/TestDriver.h"
 #include "protocol/HttpManager.h"
 #include "server/EmbeddedServer.h"
+#include "tests/support/FaultProxy.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestClient.h"
@@ -33,6 +33,8 @@ using pellumo::EventType;
 using pellumo::HttpManager;
 using pellumo::ServerReturn;
 using pellumo::wire::Json;
+using testsupport::FaultProxy;
+using testsupport::RefusingUrl;
 
 // Every event dispatched on one dispatcher, in order, with its payload.
 class EventLog {

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <thread>
 
 namespace pellumo::server::test {
@@ -93,12 +95,13 @@ Json Form(int user, Json fields = Json::object()) {
   return form;
 }
 
-std::string WriteConfig(const std::string& dir) {
+std::string WriteConfig(const std::string& dir, const Json& rules = Json::object()) {
   Json config = {{"server", {{"rate_limit_per_second", 0}, {"register_per_minute", 0}, {"threads", 4}}},
                  {"keys",
                   {{"body_key", wire::KeyToHex(TestKeys().body_key)},
                    {"tk_key", wire::KeyToHex(TestKeys().tk_key)},
                    {"offerwall_secret", wire::KeyToHex(TestKeys().offerwall_secret)}}}};
+  config.merge_patch(rules);
   const std::string path = dir + "/config.json";
   std::ofstream(path) << config.dump();
   return path;
@@ -190,6 +193,152 @@ TEST(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
   }
   ServerProcess again(dir.path() + "/data", config);
   ExpectIntact(again.port(), written);
+}
+
+// The balances of one player as CONFIG reports them.
+struct Balance {
+  int coin = 0, prop = 0, energy = 0;
+  bool operator==(const Balance&) const = default;
+  Balance operator+(const Balance& d) const { return {coin + d.coin, prop + d.prop, energy + d.energy}; }
+  Balance operator-(const Balance& d) const { return {coin - d.coin, prop - d.prop, energy - d.energy}; }
+};
+std::ostream& operator<<(std::ostream& out, const Balance& b) {
+  return out << "{coin " << b.coin << ", lanterns " << b.prop << ", energy " << b.energy << "}";
+}
+
+// The balance-moving commands a player repeats, each with the same effect every time.
+struct Move {
+  wire::CmdEnum cmd;
+  const char* fields;
+};
+constexpr Move kMoves[] = {
+    {wire::CmdEnum::BUY_SHOP_ITEM, R"({"product_id": "hints_10", "token": "", "order_id": "", "payload": ""})"},
+    {wire::CmdEnum::GAME_START, "{}"},
+    {wire::CmdEnum::TEASER_GET_TIP, "{}"},
+    {wire::CmdEnum::BUY_SHOP_ITEM, R"({"product_id": "energy_10", "token": "", "order_id": "", "payload": ""})"},
+};
+
+// One player of the burst: what the server last confirmed (a CONFIG answer after the last
+// acknowledged move), and the move sent after it, if any.
+struct Ledger {
+  Written who;
+  Balance confirmed;
+  int pending = -1;     // index into kMoves
+  bool acked = false;   // the pending move was answered with success
+  int confirmedMoves = 0;
+  Balance effect[std::size(kMoves)];
+};
+
+Balance Read(const Json& config) {
+  const Json& d = config["data"];
+  return {d.value("coin", -1), d.value("prop", -1), d["energy"].value("energy", -1)};
+}
+
+TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
+  TempDir dir;
+  // Energy that neither runs out nor comes back by itself, and coins for every purchase.
+  const std::string config = WriteConfig(
+      dir.path(), {{"player", {{"start_coin", 10000000}, {"start_prop", 1000000}, {"start_energy", 1000000}}},
+                   {"energy", {{"max_energy", 1000000}, {"regen_seconds", 86400}}}});
+  std::vector<Ledger> ledgers(6);
+  {
+    ServerProcess server(dir.path() + "/data", config);
+    ASSERT_NE(server.port(), 0);
+    auto path = [](wire::CmdEnum cmd) { return std::string(wire::DisplayText(cmd)); };
+    auto balance = [&](ProcessClient& client, const Written& w) -> std::optional<Balance> {
+      const Json c = client.Call(path(wire::CmdEnum::CONFIG), Form(w.user_id), w.token, w.device);
+      if (!c.is_object() || c["code"] != 0) return std::nullopt;
+      return Read(c);
+    };
+    // Each player's moves, measured once before the burst.
+    for (std::size_t p = 0; p < ledgers.size(); ++p) {
+      Ledger& l = ledgers[p];
+      ProcessClient client(server.port());
+      l.who.device = "ledger-" + std::to_string(p) + "-" + std::to_string(::getpid());
+      const Json reg = client.Call(path(wire::CmdEnum::REGISTER), Form(0, {{"device_id", l.who.device}}), "", l.who.device);
+      ASSERT_EQ(reg["code"], 0) << reg.dump();
+      l.who.token = reg["data"]["token"];
+      l.who.user_id = reg["data"]["user_id"];
+      auto before = balance(client, l.who);
+      ASSERT_TRUE(before);
+      for (std::size_t m = 0; m < std::size(kMoves); ++m) {
+        const Json answer =
+            client.Call(path(kMoves[m].cmd), Form(l.who.user_id, Json::parse(kMoves[m].fields)), l.who.token, l.who.device);
+        ASSERT_EQ(answer["code"], 0) << wire::MemberName(kMoves[m].cmd) << ": " << answer.dump();
+        auto after = balance(client, l.who);
+        ASSERT_TRUE(after);
+        l.effect[m] = *after - *before;
+        ASSERT_NE(l.effect[m], Balance{}) << wire::MemberName(kMoves[m].cmd) << " moves no balance";
+        before = after;
+      }
+      l.confirmed = *before;
+    }
+
+    std::atomic<bool> stop{false};
+    std::thread killer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      server.Signal(SIGKILL);
+      stop = true;
+    });
+    std::vector<std::thread> threads;
+    for (Ledger& l : ledgers)
+      threads.emplace_back([&, port = server.port()] {
+        ProcessClient client(port);
+        for (int i = 0; !stop; ++i) {
+          const int m = i % static_cast<int>(std::size(kMoves));
+          l.pending = m;
+          l.acked = false;
+          const Json answer =
+              client.Call(path(kMoves[m].cmd), Form(l.who.user_id, Json::parse(kMoves[m].fields)), l.who.token, l.who.device);
+          if (!answer.is_object()) return;
+          if (answer["code"] != 0) {  // refused: it changed nothing
+            l.pending = -1;
+            return;
+          }
+          l.acked = true;
+          const auto now = balance(client, l.who);
+          if (!now) return;
+          if (*now != l.confirmed + l.effect[m]) {  // the live server already disagrees
+            ADD_FAILURE() << l.who.device << " after " << wire::MemberName(kMoves[m].cmd) << ": " << *now;
+            return;
+          }
+          l.confirmed = *now;
+          l.pending = -1;
+          ++l.confirmedMoves;
+        }
+      });
+    for (auto& t : threads) t.join();
+    killer.join();
+    EXPECT_TRUE(WIFSIGNALED(server.Wait()));
+  }
+
+  int confirmedMoves = 0;
+  for (const Ledger& l : ledgers) confirmedMoves += l.confirmedMoves;
+  ASSERT_GT(confirmedMoves, 20) << "the burst moved too little to mean anything";
+  ServerProcess again(dir.path() + "/data", config);
+  ASSERT_NE(again.port(), 0);
+  ProcessClient client(again.port());
+  int moves = 0;
+  for (const Ledger& l : ledgers) {
+    const Json c = client.Call(std::string(wire::DisplayText(wire::CmdEnum::CONFIG)), Form(l.who.user_id), l.who.token,
+                               l.who.device);
+    ASSERT_EQ(c["code"], 0) << l.who.device << " lost its account";
+    const Balance now = Read(c);
+    if (l.pending < 0) {
+      EXPECT_EQ(now, l.confirmed) << l.who.device;
+      continue;
+    }
+    const Balance applied = l.confirmed + l.effect[l.pending];
+    const char* name = wire::MemberName(kMoves[l.pending].cmd).data();
+    if (l.acked) {
+      EXPECT_EQ(now, applied) << l.who.device << ": the acknowledged " << name << " was lost";
+    } else {
+      EXPECT_TRUE(now == l.confirmed || now == applied)
+          << l.who.device << ": " << now << " is neither " << l.confirmed << " nor once " << name << " " << applied;
+    }
+    ++moves;
+  }
+  ::testing::Test::RecordProperty("moves_in_flight_at_the_kill", moves);
 }
 
 }  // namespace

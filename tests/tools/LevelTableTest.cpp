@@ -146,6 +146,8 @@ TEST(LevelTable, ParsesOneFilePerLevelAndRefusesMalformedOnes) {
       {"level_2.json", R"({"level": 2, "nextLevel": 3, "titel": "", "tips": "", "rewards": 1, "conclusion": ""})",
        "titel"},
       {"level_8.json", "{", "level_8.json: not valid JSON"},
+      {"level_8.json", R"({"level": 8, "nextLevel": 9, "title": "", "tips": "", "rewards": 1e999, "conclusion": ""})",
+       "level_8.json: not valid JSON"},
       {"level_9.json", R"({"level": 8, "nextLevel": 9, "title": "", "tips": "", "rewards": 1, "conclusion": ""})",
        "holds level 8, not level 9"},
       {"leve_7.json", R"({"level": 7, "nextLevel": 8, "title": "", "tips": "", "rewards": 1, "conclusion": ""})",
