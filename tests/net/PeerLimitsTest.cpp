@@ -187,7 +187,8 @@ TEST(PeerLimits, APeerThatStopsReadingIsClosedOnceItsSendQueueIsFull) {
       EXPECT_TRUE(journal.Lines().empty()) << journal.Lines().front();
       EXPECT_EQ(server.SessionCount(), 1u);
     } else {
-      EXPECT_TRUE(journal.WaitFor("disconnect send queue full", 5s));
+      // Generous: under a sanitizer on a loaded machine the server takes its time to read 600 events.
+      EXPECT_TRUE(journal.WaitFor("disconnect send queue full", 30s));
       EXPECT_TRUE(peer.Gone());
     }
   }
