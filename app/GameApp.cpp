@@ -26,6 +26,7 @@
 #include "hub/rewards/RewardsRegistration.h"
 #include "modes/ModesRegistration.h"
 #include "protocol/HttpManager.h"
+#include "modes/battle/SocketManager.h"
 #include "server/EmbeddedServer.h"
 
 namespace pellumo {
@@ -76,6 +77,8 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
     server::EmbeddedServer::Options so;
     so.data_dir = app->dataDir_.string();
     so.virtual_client_clock = options.headless;  // headless frames run on a virtual clock
+    so.config_path = options.serverRulesFile.string();
+    so.clock = options.serverClock;
     app->embedded_ = server::EmbeddedServer::Start(so, &error);
     if (!app->embedded_) return engine::Error{"cannot start the game server: " + error};
     app->serverUrl_ = app->embedded_->url();
@@ -137,6 +140,8 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
 
 bool GameApp::RequestsInFlight() {
   if (SingletonInstance<HttpManager>::Exists() && HttpManager::Instance().InFlight() > 0) return true;
+  // A battle's socket: the battle server keeps real time.
+  if (SocketManager::AnyLive()) return true;
   engine::Engine* engine = engine::Engine::TryGet();
   auto* http = engine ? engine->FindSystem<engine::HttpService>() : nullptr;
   return http && http->client().InFlight() > 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ class GameApp {
     // The wall clock held at this moment (from Boot on; the clock is the process's, so it stays
     // pinned until someone resets it). Unset: the clock as it is.
     std::optional<std::chrono::system_clock::time_point> pinnedClock;
+    // The embedded server's rules file (a JSON file of server settings) and its clock (Unix
+    // seconds); empty: the shipped rules and the system clock.
+    std::filesystem::path serverRulesFile;
+    std::function<std::int64_t()> serverClock;
     Layers layers = Layers::kAll;
     // The scene's first frame shows the startup screen; false shows nothing (tests show what
     // they need).
@@ -84,7 +89,7 @@ class GameApp {
   engine::Status StartScene();
 
   // Whether a request is on its way (a send of the request pipeline, or any other transfer of
-  // the engine's HTTP client). A headless run on the virtual clock lets real time pass while
+  // the engine's HTTP client), or a battle's socket is open. A headless run on the virtual clock lets real time pass while
   // this holds, so the server's answers come in on schedule.
   static bool RequestsInFlight();
 

@@ -27,6 +27,7 @@
 #include "core/hostcalls/AdName.h"
 #include "core/hostcalls/AdType.h"
 #include "host/OfferWallUtil.h"
+#include "modes/draw/DollarWinController.h"
 #include "modes/quiz/EnergyAlertData.h"
 #include "modes/quiz/QuizController.h"
 #include "protocol/HttpManager.h"
@@ -208,10 +209,6 @@ void MainPanel::HideHomeCard() { AdMananger::Instance().HideAd(AdName::PellumoGa
 void MainPanel::OnBattleClick() {
   if (status == 1) return;
   NativeCallUtil::Instance().ReportEvent(Category::PellumoPage, EventName::ga_game_pk, ReportEventType::tab);
-  if (!ModuleManager::IsBuilt(ModuleType::BattleStartPanel)) {
-    ShowOrSoon(ModuleType::BattleStartPanel);
-    return;
-  }
   HideHomeCard();
   ModuleManager::Instance().Show(ModuleType::BattleStartPanel);
 }
@@ -301,7 +298,7 @@ void MainPanel::OnDollarDrawClick() {
     return;
   }
   status = 1;
-  ModuleManager::Instance().Show(ModuleType::DollarWinPanel);
+  DollarWinController::Instance().OpenDollarWinPanel();
 }
 
 // ---- Free-coins countdown ----

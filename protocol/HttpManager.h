@@ -19,6 +19,7 @@
 #include "protocol/wire/AdBannerConfig.h"
 #include "protocol/wire/CashOutRecords.h"
 #include "protocol/wire/CmdEnum.h"
+#include "protocol/wire/DrawRecords.h"
 #include "protocol/wire/QuizRecords.h"
 #include "protocol/wire/RankRecords.h"
 #include "protocol/wire/ShopRecords.h"
@@ -55,7 +56,7 @@ struct AppSettings;
 //   SIGN_REWARD (wire::SignRewardData), SHOP_CONFIG —, SHOP_BUY (wire::ShopBuyReviveData), RANK —,
 //   CASH_OUT_LIST —, CASH_OUT (wire::CashOutData),
 //   teaser answers: UPDATE_COIN (int) after a reward, UPDATE_LANTERN — after a skip or a tip,
-//   SERVER_RETURN (ServerReturn).
+//   BATTLE_MATCH (std::string: the battle session id), SERVER_RETURN (ServerReturn).
 // Reward handlers also show RewardAnimationPanel with a RewardAnimationType payload.
 //
 // Main thread only. Listeners may send further requests from inside a dispatch.
@@ -196,6 +197,20 @@ class HttpManager : public EventDispatcher {
   bool OnTeaserReceiveReward(const std::string& answer, int level_id);
   bool OnTeaserPass(const std::string& answer, int level_id);
   bool OnTeaserGetTip(const std::string& answer);
+  // ---- Dollar draw ----
+  // Each answer goes to the handler given (the draw's controller), then SERVER_RETURN follows.
+  // A stake's answer first sets the cached coin balance to its `coin` and dispatches UPDATE_COIN
+  // (no argument). The list is sent without the loading cover, the others with it.
+  template <class T>
+  using DrawHandler = std::function<void(const T&)>;
+  void RequestDollarWinList(DrawHandler<wire::DollarWin> onList);
+  void RequestDollarWinnerList(DrawHandler<wire::DollarWinnerList> onList);
+  void RequestDollarWinDetail(int tickets_id, int period, DrawHandler<wire::DollarWinDetail> onDetail);
+  void RequestBetDollarWin(int tickets_id, int coin, DrawHandler<wire::DollarWinItemData> onTicket);
+  void RequestDollarWinContinue(int tickets_id, DrawHandler<wire::DollarWinItemData> onTicket);
+  // `facebook_id` is the player's social id in decimal; the package name is the pipeline's setting.
+  void RequestDollarWinWithDraw(int win_id, std::string_view paypal_account, std::string_view facebook_id,
+                                DrawHandler<wire::DollarWinWithDraw> onSubmitted);
 
   // ---- Sign-in, shop, leaderboard ----
   void RequestSignConfig();
@@ -218,6 +233,11 @@ class HttpManager : public EventDispatcher {
   void RequestCashOut(std::string_view account, std::string_view socialId, int amount, int cost);
   bool OnCashOutList(const std::string& answer);
   bool OnCashOut(const std::string& answer);
+
+  // ---- Battle ----
+  // `scene` 0 = a free match, else a gold scene's scene_type (its fee is charged).
+  void RequestBattleMatch(int scene);
+  bool OnBattleMatch(const std::string& answer);
 
   // ---- Cached server data: null until its answer arrives, replaced by each new answer ----
   // Screens may change the cached player configuration when their own answers report values.

@@ -50,6 +50,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const Options& options, st
   // In-process the keys always come from the key file the client reads too.
   serverOptions.read_environment = false;
   serverOptions.log_level = options.log_level;
+  serverOptions.clock = options.clock;
   auto server = GameServer::Create(std::move(serverOptions), message);
   if (server && !server->Start(message)) server.reset();
   if (!server) {

@@ -14,6 +14,7 @@
 
 #include "server/GameServer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ class EmbeddedServer {
     // pace against real time are then off: the request window of bodies' `time` (and with it
     // the replay memory) and the quiz's minimum answer time.
     bool virtual_client_clock = false;
+    // The server's clock in Unix seconds; empty: the system clock. The tour moves it to walk a
+    // dollar draw from staking to its result.
+    std::function<std::int64_t()> clock;
   };
 
   // nullptr with `*error` set when the server cannot start.

@@ -5,6 +5,8 @@
 #include "protocol/wire/ErrorCode.h"
 #include "protocol/wire/SendForm.h"
 #include "server/api/CommandTable.h"
+#include "server/api/DrawReader.h"
+#include "server/api/DrawSchedule.h"
 #include "server/api/Services.h"
 #include "server/api/RequestGate.h"
 #include "server/battle/BattleApi.h"
@@ -22,6 +24,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 
@@ -126,6 +131,12 @@ struct GameServer::Impl {
   std::unique_ptr<BattleServer> battle;
   std::string publicUrl;
   std::atomic<bool> ready{false};  // set once the command table is complete
+  // The dollar draw's clock, ticking about once a second on a thread of its own.
+  std::unique_ptr<DrawSchedule> draws;
+  std::thread drawTicker;
+  std::mutex drawMutex;
+  std::condition_variable drawWake;
+  bool drawStopping = false;
 
   explicit Impl(ServerOptions o) : options(std::move(o)), log(options.log_level, options.log_file) {}
 
@@ -137,7 +148,40 @@ struct GameServer::Impl {
   HttpResponse HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId, const char*& refusal, int& code);
   HttpResponse Health();
   HttpResponse Handle(const HttpRequest& request);
+  void RunDraws();
+  void StartDrawTicker();
+  void StopDrawTicker();
 };
+
+void GameServer::Impl::RunDraws() {
+  try {
+    draws->Advance(Now());
+  } catch (const StoreError& e) {
+    log.Error("storage failure", {{"command", "draw_schedule"}, {"error", e.what()}});
+  }
+}
+
+void GameServer::Impl::StartDrawTicker() {
+  drawTicker = std::thread([this] {
+    std::unique_lock lock(drawMutex);
+    while (!drawStopping) {
+      drawWake.wait_for(lock, std::chrono::seconds(1), [this] { return drawStopping; });
+      if (drawStopping) break;
+      lock.unlock();
+      RunDraws();
+      lock.lock();
+    }
+  });
+}
+
+void GameServer::Impl::StopDrawTicker() {
+  {
+    std::lock_guard lock(drawMutex);
+    drawStopping = true;
+  }
+  drawWake.notify_all();
+  if (drawTicker.joinable()) drawTicker.join();
+}
 
 HttpResponse GameServer::Impl::HandleCommand(CmdEnum cmd, const HttpRequest& request, int& userId,
                                              const char*& refusal, int& code) {
@@ -351,12 +395,18 @@ bool GameServer::Start(std::string& error) {
   RegisterBattleCommands(s.table, *s.services);
   RegisterCashOutCommands(s.table, *s.services);
   RegisterTeaserCommands(s.table, *s.services);
+  RegisterDrawCommands(s.table, *s.services);
+  // Every ticket has its current period before the first request is served.
+  s.draws = std::make_unique<DrawSchedule>(*s.services);
+  s.RunDraws();
+  s.StartDrawTicker();
   s.ready = true;
   s.log.Info("listening", {{"url", base_url()}, {"data", s.options.data_dir}});
   return true;
 }
 
 void GameServer::Stop() {
+  impl_->StopDrawTicker();
   // Battles first: their connections came through the HTTP server.
   if (impl_->battle) impl_->battle->Stop();
   if (impl_->http) impl_->http->Stop();
@@ -371,6 +421,12 @@ std::string GameServer::base_url() const {
 }
 
 HttpResponse GameServer::Handle(const HttpRequest& request) { return impl_->Handle(request); }
+
+void GameServer::RunDrawSchedule() {
+  if (impl_->draws) impl_->RunDraws();
+}
+
+DrawReader GameServer::draws() const { return DrawReader(*impl_->services); }
 
 OperatorConsole& GameServer::console() { return *impl_->console; }
 const wire::KeySet& GameServer::keys() const { return impl_->keys; }

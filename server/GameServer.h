@@ -16,6 +16,7 @@
 
 namespace pellumo::server {
 
+class DrawReader;
 class OperatorConsole;
 
 struct ServerOptions {
@@ -59,6 +60,11 @@ class GameServer {
   // One HTTP exchange (the transport calls this; tests may too).
   HttpResponse Handle(const HttpRequest& request);
 
+  // The dollar draws move on the server's clock about once a second by themselves; this brings
+  // them up to the clock at once (tests whose clock jumps call it instead of waiting).
+  void RunDrawSchedule();
+  // The draws as operators read them: periods, seeds once drawn, winners (after Start).
+  DrawReader draws() const;
   // The operator console (after Start), where subsystems add their tables.
   OperatorConsole& console();
 

@@ -1,6 +1,7 @@
 #include "app/tour/Tour.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
+#include "protocol/wire/WireRecord.h"
+#include "server/EmbeddedServer.h"
+#include "server/rules/GameConfig.h"
 #include "engine/runtime/Engine.h"
 #include "engine/testing/TestDriver.h"
 
@@ -33,6 +37,14 @@ bool Tour::WaitFor(const std::function<bool()>& done, double realSecondsCap) {
 
 void Tour::Run(float seconds) { driver_.RunSeconds(seconds); }
 
+bool Tour::AdvanceServerClock(std::int64_t seconds) {
+  server::EmbeddedServer* embedded = app_.embeddedServer();
+  if (!serverOffset_ || !embedded) return false;
+  *serverOffset_ += seconds;
+  embedded->server().RunDrawSchedule();
+  return true;
+}
+
 engine::Status Tour::WriteIndex() const {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& e : index_) list.push_back({{"panel", e.panel}, {"file", e.file}});
@@ -55,10 +67,27 @@ int Walk(const std::filesystem::path& dir, const std::string& serverUrl, const s
       "rewarded_simulator": {"init_seconds": 0.1, "load_seconds": 0.3, "video_seconds": 2, "auto_close_seconds": 2.5},
       "host_ads": {"load_seconds": 0.2, "countdown_seconds": 3, "auto_close_seconds": 0.5}}})";
   }
+  // The tour's own server rules: the first draw ticket has no house weight, so the tour's lone
+  // stake wins it and the prize's screens can be photographed, and small stakes, which a second
+  // walk on the same data can still pay (the other tickets keep theirs).
+  const std::filesystem::path rules = data / "tour-rules.json";
+  if (!std::filesystem::exists(rules)) {
+    server::DrawSettings draw;
+    draw.tickets.front().house_weight = 0;
+    draw.tickets.front().bet_coins = {10, 20, 50};
+    nlohmann::ordered_json file = {{"draw", wire::ToJson(draw)}};
+    std::ofstream(rules) << file.dump(2) << "\n";
+  }
+  auto serverOffset = std::make_shared<std::atomic<std::int64_t>>(0);
   GameApp::Options o;
   o.headless = true;
   o.dataDir = data;
   o.serverUrl = serverUrl;
+  o.serverRulesFile = rules;
+  o.serverClock = [serverOffset] {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() + serverOffset->load();
+  };
   auto booted = GameApp::Boot(o);
   if (!booted) {
     std::fprintf(stderr, "pellumo: %s\n", booted.error().message.c_str());
@@ -73,6 +102,7 @@ int Walk(const std::filesystem::path& dir, const std::string& serverUrl, const s
     return 1;
   }
   Tour tour(*app, driver, dir);
+  tour.SetServerClockOffset(serverOffset);
   int failures = 0;
   for (auto& step : Tour::Steps()) {
     if (auto ok = step.step(tour); !ok) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,12 @@ class Tour {
   GameApp& app() { return app_; }
   engine::TestDriver& driver() { return driver_; }
 
+  // The embedded server's clock runs `offset` seconds ahead of the system's; moving it on lets
+  // the dollar draw's periods close and be drawn without waiting. False (and nothing moved)
+  // when the tour talks to a server of its own.
+  void SetServerClockOffset(std::shared_ptr<std::atomic<std::int64_t>> offset) { serverOffset_ = std::move(offset); }
+  bool AdvanceServerClock(std::int64_t seconds);
+
   using Step = std::function<engine::Status(Tour&)>;
   struct NamedStep {
     std::string name;
@@ -47,6 +56,7 @@ class Tour {
   GameApp& app_;
   engine::TestDriver& driver_;
   std::filesystem::path dir_;
+  std::shared_ptr<std::atomic<std::int64_t>> serverOffset_;
   struct Entry {
     std::string panel;
     std::string file;

@@ -141,6 +141,9 @@ std::vector<Tour::NamedStep> Tour::Steps() {
       {"dialogs", tour::DialogSteps},  {"top-ups", tour::TopUpSteps}, {"ads", tour::AdSteps},
       {"cash-out", tour::CashOutSteps}, {"side menu and mail", tour::MenuMailSteps},
       {"teaser", tour::TeaserSteps},
+      {"battle", tour::BattleSteps},
+      // Last: it moves the server's clock on by hours.
+      {"draw", tour::DrawSteps},
   };
 }
 

@@ -19,6 +19,8 @@ engine::Status SignInSteps(Tour& t);
 engine::Status SlotSteps(Tour& t);
 engine::Status CashOutSteps(Tour& t);
 engine::Status MenuMailSteps(Tour& t);
+engine::Status DrawSteps(Tour& t);
 engine::Status TeaserSteps(Tour& t);
+engine::Status BattleSteps(Tour& t);
 
 }  // namespace pellumo::tour

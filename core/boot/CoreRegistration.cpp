@@ -4,6 +4,7 @@
 #include "core/panels/LoadingPanel.h"
 #include "core/boot/Main.h"
 #include "core/panels/ModuleManager.h"
+#include "core/widgets/ChoiceItem.h"
 #include "core/widgets/RecyclingListItem.h"
 #include "core/widgets/RecyclingListView.h"
 #include "core/widgets/UIEventListener.h"
@@ -19,6 +20,7 @@ void RegisterCoreComponents() {
   r.Register<UIEventListener>("UIEventListener");
   r.Register<RecyclingListView>("RecyclingListView");
   r.Register<RecyclingListItem>("RecyclingListItem");
+  r.Register<ChoiceItem>("ChoiceItem");
   ModuleManager::RegisterPanel<AlertPanel>(ModuleType::AlertPanel);
   ModuleManager::RegisterPanel<LoadingPanel>(ModuleType::LoadingPanel);
 }

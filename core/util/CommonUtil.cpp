@@ -182,6 +182,12 @@ void CommonUtil::LoadAvatar(const std::string& avatar, engine::Image* avatarImg)
     avatarImg->SetSprite(LoadImage(Constant::DEFAULT_PLAYER_ICON));
     return;
   }
+  // A reference without a scheme names one of the game's own pictures (the battle's robots).
+  if (avatar.find("://") == std::string::npos) {
+    auto builtIn = LoadImage(avatar);
+    avatarImg->SetSprite(builtIn ? builtIn : LoadImage(Constant::DEFAULT_PLAYER_ICON));
+    return;
+  }
   const int size = avatar.find(Constant::CDN_ICON_URL) != std::string::npos ? 60 : 50;
   LoadImage(avatar, avatarImg, size, size);
 }

@@ -91,8 +91,9 @@ class CommonUtil {
   //                        and 0.01 s after that the pictures nothing uses are released.
   // Runs on Main across frames; an image destroyed meanwhile is left alone.
   static engine::RoutineHandle LoadImage(const std::string& url, engine::Image* image, int width, int height);
-  // A player's avatar: an empty address shows the default icon; addresses of the game's own
-  // avatars ("player_avatar") load at 60 x 60, others (social pictures) at 50 x 50.
+  // A player's avatar: an empty address shows the default icon; a name without a scheme is a
+  // picture of the game's own ("robot_1"; the default icon when there is none); addresses of the
+  // game's own avatars ("player_avatar") load at 60 x 60, others (social pictures) at 50 x 50.
   static void LoadAvatar(const std::string& avatar, engine::Image* avatarImg);
 
   // ---- Waits ----

@@ -53,11 +53,13 @@ void Collect(Node& node, const Affine& parentWorld, Vec2 point, bool blocked, st
     blocked = group->ignoreParentGroups() ? !group->blocksRaycasts() : (blocked || !group->blocksRaycasts());
   }
   // A node scaled to nothing covers no point.
-  bool inside = std::fabs(world.Determinant()) > 1e-12f && node.rect().Contains(world.Inverse().Apply(point));
+  const bool invertible = std::fabs(world.Determinant()) > 1e-12f;
+  const Vec2 local = invertible ? world.Inverse().Apply(point) : Vec2{};
+  bool inside = invertible && node.rect().Contains(local);
   if (inside && !blocked) {
     for (auto& c : node.components()) {
       auto* g = dynamic_cast<Graphic*>(c.get());
-      if (g && g->raycastTarget() && g->IsActiveAndEnabled()) {
+      if (g && g->raycastTarget() && g->IsActiveAndEnabled() && g->HitsAt(local)) {
         hits.push_back(&node);
         break;
       }

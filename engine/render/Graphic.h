@@ -27,6 +27,13 @@ class Graphic : public Component {
 
   // Draws the graphic over the node's rectangle. `localToWorld` is the node's transform.
   virtual void Draw(DrawContext& context, const Affine& localToWorld) = 0;
+  // Whether a pointer at `localPoint` (in the node's rectangle space) hits this graphic, once it
+  // lies inside the rectangle. Every point does, unless the graphic narrows it (an Image's
+  // alpha hit test).
+  virtual bool HitsAt(Vec2 localPoint) const {
+    (void)localPoint;
+    return true;
+  }
 
   void Deserialize(FieldReader& reader) override;
 

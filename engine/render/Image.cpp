@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/context/EngineContext.h"
+#include "engine/platform/Bitmap.h"
 #include "engine/render/DrawContext.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
@@ -47,6 +48,26 @@ void Image::Deserialize(FieldReader& reader) {
   reader.Read("fillClockwise", fillClockwise_);
   reader.Read("preserveAspect", preserveAspect_);
   reader.Read("nativeSize", nativeSizeOnAwake_);
+  reader.Read("alphaHitTestMinimumThreshold", alphaHitThreshold_);
+}
+
+bool Image::HitsAt(Vec2 p) const {
+  if (alphaHitThreshold_ <= 0 || !sprite_ || sprite_->sourcePath.empty()) return true;
+  if (hitPixelsOf_ != sprite_->sourcePath) {
+    hitPixelsOf_ = sprite_->sourcePath;
+    auto decoded = DecodeImageFile(sprite_->sourcePath);
+    hitPixels_ = decoded ? std::make_shared<const Bitmap>(std::move(decoded).value()) : nullptr;
+  }
+  // A picture that cannot be read back takes the whole rectangle, as without the test.
+  if (!hitPixels_ || hitPixels_->empty()) return true;
+  const Rect r = DrawRect(node()->rect());
+  if (r.width <= 0 || r.height <= 0 || !r.Contains(p)) return false;
+  const Rect& src = sprite_->rect;
+  const float u = (p.x - r.x) / r.width;
+  const float v = 1 - (p.y - r.y) / r.height;  // rows go down, the rectangle's y goes up
+  const int x = std::clamp(static_cast<int>(src.x + u * src.width), 0, hitPixels_->width - 1);
+  const int y = std::clamp(static_cast<int>(src.y + v * src.height), 0, hitPixels_->height - 1);
+  return hitPixels_->At(x, y).a >= alphaHitThreshold_ * 255.0f;
 }
 
 void Image::Awake() {

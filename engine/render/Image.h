@@ -8,6 +8,8 @@
 
 namespace engine {
 
+struct Bitmap;
+
 // Draws a sprite over the node's rectangle, tinted by the graphic colour; with no sprite it
 // draws a flat rectangle of that colour.
 //   simple  stretches the sprite over the rectangle;
@@ -40,6 +42,12 @@ class Image : public Graphic {
   void SetFillClockwise(bool clockwise) { fillClockwise_ = clockwise; }
   bool preserveAspect() const { return preserveAspect_; }
   void SetPreserveAspect(bool on) { preserveAspect_ = on; }
+  // Pointers hit only where the picture's opacity is at least this (0..1); 0 (the default) takes
+  // the whole rectangle. The picture is read back from its file on the first test and mapped as
+  // if stretched over the drawn rectangle (nine-slice borders are not taken into account).
+  float alphaHitTestMinimumThreshold() const { return alphaHitThreshold_; }
+  void SetAlphaHitTestMinimumThreshold(float threshold) { alphaHitThreshold_ = threshold; }
+  bool HitsAt(Vec2 localPoint) const override;
 
   void Draw(DrawContext& context, const Affine& localToWorld) override;
   void Deserialize(FieldReader& reader) override;
@@ -61,6 +69,10 @@ class Image : public Graphic {
   bool fillClockwise_ = true;
   bool preserveAspect_ = false;
   bool nativeSizeOnAwake_ = false;
+  float alphaHitThreshold_ = 0;
+  // The picture's pixels for the alpha hit test, and the file they came from.
+  mutable std::shared_ptr<const Bitmap> hitPixels_;
+  mutable std::string hitPixelsOf_;
 };
 
 }  // namespace engine

@@ -21,7 +21,7 @@
 #include "engine/tween/Tweening.h"
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
-#include "modes/quiz/ChoiceItem.h"
+#include "core/widgets/ChoiceItem.h"
 #include "modes/quiz/QuizController.h"
 #include "protocol/HttpManager.h"
 

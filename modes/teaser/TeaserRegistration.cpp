@@ -4,6 +4,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "modes/teaser/Acceleration.h"
 #include "modes/teaser/BaseTeaserTopic.h"
+#include "modes/teaser/EraseMask.h"
 #include "modes/teaser/TeaserChooseLevelPanel.h"
 #include "modes/teaser/TeaserChooseResultIconComponent.h"
 #include "modes/teaser/TeaserController.h"
@@ -21,6 +22,8 @@
 #include "modes/teaser/blocks/TeaserShake.h"
 #include "modes/teaser/blocks/TeaserTapChoice.h"
 #include "modes/teaser/blocks/TeaserWatchedPosition.h"
+#include "modes/teaser/blocks/TeaserHoldTogether.h"
+#include "modes/teaser/blocks/TeaserWrongTaps.h"
 #include "modes/teaser/levels/TeaserLevelScript.h"
 #include "protocol/HttpManager.h"
 
@@ -42,6 +45,9 @@ void RegisterTeaserComponents() {
   r.Register<TeaserWatchedPosition>("TeaserWatchedPosition");
   r.Register<TeaserNamedContact>("TeaserNamedContact");
   r.Register<TeaserRetryReset>("TeaserRetryReset");
+  r.Register<TeaserHoldTogether>("TeaserHoldTogether");
+  r.Register<TeaserWrongTaps>("TeaserWrongTaps");
+  r.Register<EraseMask>("EraseMask");
   RegisterTeaserLevelScripts();
 
   ModuleManager::RegisterPanel<TeaserPanel>(ModuleType::TeaserPanel);

@@ -1,6 +1,7 @@
 // COMMON_CONFIG, COMMON_UPDATE and AD_CONFIG.
 #include "protocol/wire/AdBannerConfig.h"
 #include "server/api/Services.h"
+#include "server/rules/DrawRules.h"
 
 namespace pellumo::server {
 
@@ -40,6 +41,9 @@ void RegisterConfigCommands(CommandTable& table, const Services& s) {
       data.game_config.slot_double_multiple = s.config.slot.double_multiple;
       wire::AdBannerConfig& c = data.app_config;
       if (c.socket_url.empty()) c.socket_url = s.public_url;
+      // Each draw ticket's round, entry id - 1: the draw screens write "Every " before it.
+      c.dollarWinTimePerRound.clear();
+      for (const auto& ticket : s.config.draw.tickets) c.dollarWinTimePerRound.push_back(RoundText(ticket.round_seconds));
       // reward_count in the configuration is the daily limit; the player gets what is left today.
       const std::int64_t today = s.Today(ctx.now);
       const std::pair<wire::AdReward*, const char*> rewards[] = {

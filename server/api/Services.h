@@ -81,6 +81,7 @@ void RegisterSlotCommands(CommandTable& table, const Services& services);
 void RegisterSignCommands(CommandTable& table, const Services& services);
 void RegisterShopCommands(CommandTable& table, const Services& services);
 void RegisterRankCommands(CommandTable& table, const Services& services);
+void RegisterDrawCommands(CommandTable& table, const Services& services);
 void RegisterCashOutCommands(CommandTable& table, const Services& services);
 void RegisterTeaserCommands(CommandTable& table, const Services& services);
 

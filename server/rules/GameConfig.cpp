@@ -31,7 +31,7 @@ wire::AdBannerConfig GameConfig::DefaultAdBannerConfig() {
   c.socket_url = "";  // "" = the server's own public URL, where the battle server listens
   c.slotConfig = {{{50, 100}}, {{100, 200}}, {{200, 500}}};
   c.giftConfig = {5, 10, 20};
-  c.dollarWinTimePerRound = {"1 hour", "3 hours", "6 hours", "12 hours", "24 hours", "24 hours"};
+  c.dollarWinTimePerRound = {};  // AD_CONFIG names each ticket's round (draw.tickets)
   c.coinConfig = {};
   c.teaserTipSpend = 1;
   c.teaserPassSpend = 3;
@@ -53,7 +53,43 @@ std::vector<wire::ShopItemData> GameConfig::DefaultShop() {
   };
 }
 
+std::vector<DrawTicketSettings> DrawSettings::DefaultTickets() {
+  // id, prize, unit, tag, stakes, round, draw time, staking, house weight (the prize in coins)
+  return {
+      {1, 1, "$", 1, {50, 100, 200}, 3600, 0, 3300, 10000},
+      {2, 5, "$", 2, {100, 300, 500}, 10800, 0, 10200, 50000},
+      {3, 10, "$", 3, {200, 500, 1000}, 21600, 0, 20400, 100000},
+      {4, 20, "$", 4, {300, 800, 1500}, 43200, 0, 41400, 200000},
+      {5, 50, "$", 5, {500, 1000, 2000}, 86400, 72000, 82800, 500000},
+      {6, 100, "$", 6, {1000, 2000, 5000}, 86400, 75600, 82800, 1000000},
+  };
+}
+
 namespace {
+
+std::string CheckDraw(const DrawSettings& d) {
+  if (d.tickets.empty() || d.tickets.size() > 6) return "draw.tickets: 1 to 6 tickets";
+  for (std::size_t i = 0; i < d.tickets.size(); ++i) {
+    const DrawTicketSettings& t = d.tickets[i];
+    const std::string at = "draw.tickets[" + std::to_string(i) + "]";
+    if (t.id != static_cast<int>(i) + 1) return at + ".id must be " + std::to_string(i + 1) + " (ids count from 1 in order)";
+    if (t.bouns < 1 || t.bouns > 1000000) return at + ".bouns must be 1 to 1000000";
+    if (t.bouns_unit.empty() || t.bouns_unit.size() > 8) return at + ".bouns_unit must be 1 to 8 bytes";
+    if (t.icon_type < 0 || t.icon_type > 6) return at + ".icon_type must be 0 to 6";
+    if (t.bet_coins.size() != 3 || t.bet_coins[0] < 1 || t.bet_coins[1] <= t.bet_coins[0] ||
+        t.bet_coins[2] <= t.bet_coins[1])
+      return at + ".bet_coins must be three ascending stakes >= 1";
+    if (t.round_seconds < 60 || (86400 % t.round_seconds != 0 && t.round_seconds % 86400 != 0))
+      return at + ".round_seconds must divide a day or be a whole number of days (>= 60)";
+    if (t.draw_at_seconds < 0 || t.draw_at_seconds >= 86400) return at + ".draw_at_seconds must be 0 to 86399";
+    if (t.staking_seconds < 1 || t.staking_seconds > t.round_seconds)
+      return at + ".staking_seconds must be 1 to round_seconds";
+    if (t.house_weight < 0) return at + ".house_weight must be >= 0";
+  }
+  if (d.max_stakes_per_player < 1 || d.max_stakes_per_player > 1000) return "draw.max_stakes_per_player must be 1 to 1000";
+  if (d.winners_listed < 0 || d.winners_listed > 100) return "draw.winners_listed must be 0 to 100";
+  return "";
+}
 
 std::string CheckAdReward(const wire::AdReward& r, const char* name) {
   if (r.min_reward < 0 || r.max_reward < r.min_reward) return std::string("ad_config.") + name + ": need 0 <= min_reward <= max_reward";
@@ -169,6 +205,10 @@ std::string ValidateGameConfig(const GameConfig& c) {
   if (c.rank.list_size < 1 || c.rank.list_size > 500 || c.rank.max_rank < 1) return "rank: list_size 1 to 500, max_rank >= 1";
   if (c.offerwall.max_amount < 1) return "offerwall.max_amount must be >= 1";
   if (auto error = ValidateBattleSettings(c.battle, c.ad_config); !error.empty()) return error;
+  if (!a.dollarWinTimePerRound.empty())
+    return "ad_config.dollarWinTimePerRound must stay empty: AD_CONFIG names each draw ticket's round";
+  if (c.dollar_win_status != 0 && c.dollar_win_status != 1) return "dollar_win_status must be 0 or 1";
+  if (auto error = CheckDraw(c.draw); !error.empty()) return error;
   for (const auto& tier : c.withdraw.tiers)
     if (tier.cash < 1 || tier.cost < 1 || tier.unit.empty() || tier.unit.size() > 8)
       return "withdraw.tiers: cash and cost must be >= 1, unit 1 to 8 bytes";

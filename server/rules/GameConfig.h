@@ -175,6 +175,37 @@ struct AdRuleSettings {
 };
 PELLUMO_WIRE_RECORD(AdRuleSettings, banner_cooldown_seconds);
 
+// One ticket of the dollar draw: a cash prize drawn in periods on a fixed schedule. Draws fall on
+// the local times (the server day's time zone) draw_at_seconds + k * round_seconds; a period
+// opens at the draw before it, takes stakes for staking_seconds, then waits for its draw (so
+// staking closes round_seconds - staking_seconds before the draw).
+struct DrawTicketSettings {
+  int id = 0;                   // 1 to 6, in order
+  int bouns = 0;                // the prize
+  std::string bouns_unit = "$"; // written before the prize
+  int icon_type = 0;            // 0 none, 1 Fast, 2 Hot, 3 Pop, 4 New, 5 High, 6 Top
+  std::vector<int> bet_coins;   // the three stake sizes, ascending
+  int round_seconds = 86400;    // one draw per round; divides a day or is a whole number of days
+  int draw_at_seconds = 0;      // local time of day of a draw, seconds after midnight
+  int staking_seconds = 82800;  // how long a whole period takes stakes
+  // The sponsor's weight in the draw, counted like staked coins: with it drawn, nobody wins. It
+  // keeps a lone player from always winning; at the prize's worth in coins (rate x prize) a
+  // stake never pays more than it costs on average.
+  int house_weight = 0;
+  bool operator==(const DrawTicketSettings&) const = default;
+};
+PELLUMO_WIRE_RECORD(DrawTicketSettings, id, bouns, bouns_unit, icon_type, bet_coins, round_seconds, draw_at_seconds,
+                    staking_seconds, house_weight);
+
+struct DrawSettings {
+  std::vector<DrawTicketSettings> tickets = DefaultTickets();
+  int max_stakes_per_player = 20;  // stakes one player may place in one period
+  int winners_listed = 20;         // lines of GET_DOLLAR_WINNER_LIST, newest first
+  bool operator==(const DrawSettings&) const = default;
+
+  static std::vector<DrawTicketSettings> DefaultTickets();
+};
+PELLUMO_WIRE_RECORD(DrawSettings, tickets, max_stakes_per_player, winners_listed);
 // Withdrawals: the tiers CASH_OUT_LIST offers and the review queue's limits. Every limit counts
 // withdrawals that are not rejected.
 struct WithdrawSettings {
@@ -212,7 +243,7 @@ struct GameConfig {
   EnergySettings energy;
   wire::Rate rate{10000, "$"};
   int open_withdraw = 1;
-  int dollar_win_status = 0;  // 1 once the dollar draw is served
+  int dollar_win_status = 1;  // 1 shows the dollar draw (ConfigData.dollar_win_status)
   int show_ad_by_day = 10;
   int max_topic_count = 0;
   CommonSettings common;
@@ -229,6 +260,7 @@ struct GameConfig {
   BattleSettings battle;
   WithdrawSettings withdraw;
   OperatorSettings operator_console;
+  DrawSettings draw;
   bool operator==(const GameConfig&) const = default;
 
   static wire::AdBannerConfig DefaultAdBannerConfig();
@@ -236,7 +268,7 @@ struct GameConfig {
 };
 PELLUMO_WIRE_RECORD(GameConfig, server, keys, day_offset_minutes, player, energy, rate, open_withdraw,
                     dollar_win_status, show_ad_by_day, max_topic_count, common, ad_config, ads, quiz, teaser, slot, sign,
-                    shop, rank, mail, offerwall, battle, withdraw, operator_console);
+                    shop, rank, mail, offerwall, battle, withdraw, operator_console, draw);
 
 struct ConfigLoad {
   bool ok = false;

@@ -2,44 +2,59 @@
 
 namespace pellumo::server {
 
-SlotOutcome PrizeOfSymbols(const GameConfig& config, int box_index, const std::vector<int>& multiples) {
+SlotPrizeTable PrizeTable(const GameConfig& config, int box_index) {
+  const auto& coins = config.ad_config.slotConfig[static_cast<std::size_t>(box_index)].number;
+  return {coins[0], coins[1], config.slot.lantern_prize, config.slot.energy_prize};
+}
+
+std::string SlotMessage(int user_id, std::int64_t day, int nonce, int box_index, int type,
+                        const std::vector<SlotWeight>& weights, const SlotPrizeTable& prizes) {
+  std::string message = std::string(kSlotScheme) + "\n" + std::to_string(user_id) + "\n" + std::to_string(day) +
+                        "\n" + std::to_string(nonce) + "\n" + std::to_string(box_index) + "\n" +
+                        std::to_string(type) + "\n";
+  for (const auto& w : weights) message += std::to_string(w.symbol) + ":" + std::to_string(w.weight) + "\n";
+  for (const int prize : prizes) message += std::to_string(prize) + "\n";
+  return message;
+}
+
+SlotOutcome PrizeOfSymbols(const SlotPrizeTable& prizes, const std::vector<int>& multiples) {
   SlotOutcome outcome;
   outcome.multiples = multiples;
   if (multiples.size() != 3 || multiples[0] != multiples[1] || multiples[1] != multiples[2]) return outcome;
-  const auto& coins = config.ad_config.slotConfig[static_cast<std::size_t>(box_index)].number;
-  switch (multiples[0]) {
-    case 1: outcome.reward_type = 1; outcome.reward = coins[0]; break;
-    case 2: outcome.reward_type = 1; outcome.reward = coins[1]; break;
-    case 3: outcome.reward_type = 2; outcome.reward = config.slot.lantern_prize; break;
-    case 4: outcome.reward_type = 3; outcome.reward = config.slot.energy_prize; break;
-    default: break;
-  }
+  static constexpr int kTypeOfSymbol[] = {0, 1, 1, 2, 3};
+  if (multiples[0] < 1 || multiples[0] > 4) return outcome;
+  outcome.reward_type = kTypeOfSymbol[multiples[0]];
+  outcome.reward = prizes[static_cast<std::size_t>(multiples[0] - 1)];
   return outcome;
 }
 
-SlotOutcome SpinSlot(const GameConfig& config, int box_index, bool ad_spin, std::mt19937_64& rng) {
-  const auto& weights = ad_spin ? config.slot.ad_weights : config.slot.free_weights;
-  long total = 0;
-  for (const auto& w : weights) total += w.weight;
-  long pick = std::uniform_int_distribution<long>(0, total - 1)(rng);
+SlotOutcome PrizeOfSymbols(const GameConfig& config, int box_index, const std::vector<int>& multiples) {
+  return PrizeOfSymbols(PrizeTable(config, box_index), multiples);
+}
+
+SlotOutcome SpinSlot(const std::vector<SlotWeight>& weights, const SlotPrizeTable& prizes, FairStream& stream) {
+  std::uint64_t total = 0;
+  for (const auto& w : weights) total += static_cast<std::uint64_t>(std::max(w.weight, 0));
+  std::uint64_t pick = stream.Below(total);
   int symbol = 0;
   for (const auto& w : weights) {
-    if (pick < w.weight) {
+    const auto weight = static_cast<std::uint64_t>(std::max(w.weight, 0));
+    if (pick < weight) {
       symbol = w.symbol;
       break;
     }
-    pick -= w.weight;
+    pick -= weight;
   }
   std::vector<int> multiples;
   if (symbol != 0) {
     multiples = {symbol, symbol, symbol};
   } else {
-    std::uniform_int_distribution<int> any(1, kSlotSymbolCount);
     do {
-      multiples = {any(rng), any(rng), any(rng)};
+      multiples.clear();
+      for (int reel = 0; reel < 3; ++reel) multiples.push_back(1 + static_cast<int>(stream.Below(kSlotSymbolCount)));
     } while (multiples[0] == multiples[1] && multiples[1] == multiples[2]);
   }
-  return PrizeOfSymbols(config, box_index, multiples);
+  return PrizeOfSymbols(prizes, multiples);
 }
 
 }  // namespace pellumo::server

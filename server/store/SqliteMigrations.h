@@ -6,7 +6,7 @@
 
 namespace pellumo::server {
 
-inline constexpr std::array<const char*, 5> kSqliteMigrations{
+inline constexpr std::array<const char*, 6> kSqliteMigrations{
     // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
     // sign-in claims, purchases.
     R"sql(
@@ -196,6 +196,65 @@ CREATE TABLE teaser_paid (
   coins INTEGER NOT NULL,
   paid_at INTEGER NOT NULL,
   PRIMARY KEY (user_id, level)
+) WITHOUT ROWID;
+)sql",
+    // 6: dollar draw periods with their seeds and results, stakes, won prizes, what each player
+    // has seen of them; the players' daily slot seeds.
+    R"sql(
+CREATE TABLE draw_periods (
+  ticket_id INTEGER NOT NULL,
+  period INTEGER NOT NULL,
+  seed TEXT NOT NULL,
+  seed_hash TEXT NOT NULL,
+  opened_at INTEGER NOT NULL,
+  closes_at INTEGER NOT NULL,
+  draws_at INTEGER NOT NULL,
+  state INTEGER NOT NULL DEFAULT 0,
+  bouns INTEGER NOT NULL,
+  bouns_unit TEXT NOT NULL,
+  house_weight INTEGER NOT NULL,
+  total_weight INTEGER NOT NULL DEFAULT 0,
+  roll INTEGER NOT NULL DEFAULT 0,
+  winner_seq INTEGER NOT NULL DEFAULT 0,
+  winner_user_id INTEGER NOT NULL DEFAULT 0,
+  digest TEXT NOT NULL DEFAULT '',
+  drawn_at INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (ticket_id, period)
+) WITHOUT ROWID;
+CREATE TABLE draw_stakes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  ticket_id INTEGER NOT NULL,
+  period INTEGER NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  coins INTEGER NOT NULL CHECK (coins > 0),
+  created_at INTEGER NOT NULL,
+  FOREIGN KEY (ticket_id, period) REFERENCES draw_periods(ticket_id, period)
+);
+CREATE INDEX draw_stakes_period ON draw_stakes (ticket_id, period, id);
+CREATE INDEX draw_stakes_player ON draw_stakes (user_id, ticket_id, period);
+CREATE TABLE draw_wins (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  ticket_id INTEGER NOT NULL,
+  period INTEGER NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  bouns INTEGER NOT NULL,
+  bouns_unit TEXT NOT NULL,
+  won_at INTEGER NOT NULL,
+  UNIQUE (ticket_id, period),
+  FOREIGN KEY (ticket_id, period) REFERENCES draw_periods(ticket_id, period)
+);
+CREATE INDEX draw_wins_of_player ON draw_wins (user_id, ticket_id, id);
+CREATE TABLE draw_seen (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  ticket_id INTEGER NOT NULL,
+  period INTEGER NOT NULL,
+  PRIMARY KEY (user_id, ticket_id)
+) WITHOUT ROWID;
+CREATE TABLE slot_seeds (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  day INTEGER NOT NULL,
+  seed TEXT NOT NULL,
+  PRIMARY KEY (user_id, day)
 ) WITHOUT ROWID;
 )sql",
 };

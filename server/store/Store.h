@@ -97,6 +97,40 @@ class StoreTx {
   virtual BattleStatsRow LoadBattleStats(int user_id) = 0;  // all zeros before the first battle
   virtual void SaveBattleStats(const BattleStatsRow& stats) = 0;
   virtual void InsertBattleResult(const BattleResultRow& result) = 0;
+
+  // Dollar draw periods, numbered from 1 per ticket.
+  virtual std::optional<DrawPeriodRow> LatestDrawPeriod(int ticket_id) = 0;
+  virtual std::optional<DrawPeriodRow> LoadDrawPeriod(int ticket_id, int period) = 0;
+  virtual void InsertDrawPeriod(const DrawPeriodRow& period) = 0;
+  // Writes the state and the result of an existing period.
+  virtual void SaveDrawPeriod(const DrawPeriodRow& period) = 0;
+  // Newest first; ticket 0: every ticket's.
+  virtual std::vector<DrawPeriodRow> RecentDrawPeriods(int ticket_id, int limit) = 0;
+  // Stakes, in the order they were taken; participants by their first stake.
+  virtual void InsertDrawStake(const DrawStakeRow& stake) = 0;
+  virtual std::vector<DrawStakeRow> DrawStakes(int ticket_id, int period) = 0;
+  virtual std::vector<DrawParticipantRow> DrawParticipants(int ticket_id, int period) = 0;
+  virtual std::int64_t DrawStakeTotal(int ticket_id, int period) = 0;
+  // One player's stakes in a period (coins 0 when none), and the last period they staked in (0 none).
+  virtual DrawParticipantRow PlayerDrawStake(int user_id, int ticket_id, int period) = 0;
+  virtual int LatestStakedPeriod(int user_id, int ticket_id) = 0;
+  // Won prizes. The oldest open one is the player's oldest prize of the ticket without a
+  // withdrawal that is submitted, approved or paid.
+  virtual int InsertDrawWin(const DrawWinRow& win) = 0;  // returns win_id
+  virtual std::optional<DrawWinRow> LoadDrawWin(int win_id) = 0;
+  virtual std::optional<DrawWinRow> DrawWinOfPeriod(int ticket_id, int period) = 0;
+  virtual std::optional<DrawWinRow> OldestOpenDrawWin(int user_id, int ticket_id) = 0;
+  virtual std::vector<DrawWinRow> RecentDrawWins(int limit) = 0;  // newest first
+  // The last drawn period whose result the player has seen (continue); 0 none.
+  virtual int DrawSeenPeriod(int user_id, int ticket_id) = 0;
+  virtual void SetDrawSeenPeriod(int user_id, int ticket_id, int period) = 0;
+
+  // Slot seeds, one per player and day. InsertSlotSeed is false when the day has one already.
+  virtual std::optional<std::string> LoadSlotSeed(int user_id, std::int64_t day) = 0;
+  virtual bool InsertSlotSeed(int user_id, std::int64_t day, std::string_view seed) = 0;
+  // The player's seeds of days before `before_day`, newest first.
+  virtual std::vector<SlotSeedRow> PastSlotSeeds(int user_id, std::int64_t before_day, int limit) = 0;
+
   // The withdrawal review queue. InsertWithdrawal returns the new id, or 0 when a draw prize
   // (kind, ref_id) already has a withdrawal that is not rejected.
   virtual std::int64_t InsertWithdrawal(const WithdrawalRow& withdrawal) = 0;

@@ -188,4 +188,65 @@ struct WithdrawalFilter {
   int limit = 100;
 };
 
+// One period of a dollar draw ticket. The seed is secret until the period is drawn; its hash is
+// published from the opening.
+struct DrawPeriodRow {
+  int ticket_id = 0;
+  int period = 0;            // from 1
+  std::string seed;          // 64 hex characters
+  std::string seed_hash;     // hex SHA-256 of the seed bytes
+  std::int64_t opened_at = 0;
+  std::int64_t closes_at = 0;  // end of staking
+  std::int64_t draws_at = 0;
+  int state = 0;             // 0 staking, 1 waiting for the draw, 2 drawn
+  // The terms, fixed when the period opens.
+  int bouns = 0;
+  std::string bouns_unit;
+  int house_weight = 0;
+  // The result (state 2).
+  std::int64_t total_weight = 0;
+  std::int64_t roll = 0;
+  int winner_seq = 0;        // the winning stake's position from 1; 0 nobody (the house)
+  int winner_user_id = 0;
+  std::string digest;
+  std::int64_t drawn_at = 0;
+};
+
+struct DrawStakeRow {
+  std::int64_t id = 0;  // the order stakes were taken in
+  int ticket_id = 0;
+  int period = 0;
+  int user_id = 0;
+  int coins = 0;
+  std::int64_t created_at = 0;
+};
+
+// A participant of a period: the player's stakes added up, first stake first.
+struct DrawParticipantRow {
+  int user_id = 0;
+  std::string user_name;
+  std::string avatar;
+  int coins = 0;
+  int stakes = 0;
+  std::int64_t first_at = 0;
+};
+
+// A won prize. It is withdrawn through the review queue (a withdrawal of kind DRAW_PRIZE whose
+// ref_id is win_id); while it has no withdrawal that is not rejected it can be withdrawn.
+struct DrawWinRow {
+  int win_id = 0;
+  int ticket_id = 0;
+  int period = 0;
+  int user_id = 0;
+  int bouns = 0;
+  std::string bouns_unit;
+  std::int64_t won_at = 0;
+};
+
+// A player's slot seed of one day.
+struct SlotSeedRow {
+  std::int64_t day = 0;
+  std::string seed;  // 64 hex characters
+};
+
 }  // namespace pellumo::server

@@ -201,9 +201,15 @@ TEST_F(CommonUtilRoutineTest, AvatarsPickTheirSizeByAddress) {
     ASSERT_NE(image->sprite(), nullptr) << c.address;
     EXPECT_EQ(image->sprite()->size(), (engine::Vec2{c.size, c.size})) << c.address;
   }
-  auto* empty = Make("avatar")->AddComponent<engine::Image>();
-  CommonUtil::LoadAvatar("", empty);
-  EXPECT_EQ(empty->sprite(), CommonUtil::LoadImage(pellumo::Constant::DEFAULT_PLAYER_ICON));
+  // No address, a picture of the game's own, and a name the game has no picture for.
+  const std::pair<std::string, std::string> builtIn[] = {
+      {"", pellumo::Constant::DEFAULT_PLAYER_ICON}, {"robot_2", "robot_2"}, {"no_such_avatar", pellumo::Constant::DEFAULT_PLAYER_ICON}};
+  for (const auto& [address, picture] : builtIn) {
+    auto* image = Make("avatar")->AddComponent<engine::Image>();
+    CommonUtil::LoadAvatar(address, image);
+    ASSERT_NE(image->sprite(), nullptr) << address;
+    EXPECT_EQ(image->sprite(), CommonUtil::LoadImage(picture)) << address;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "core/util/Constant.h"
 #include "host/desktop/DesktopAdService.h"
 #include "hub/MainPanel.h"
-#include "modes/quiz/ChoiceItem.h"
+#include "core/widgets/ChoiceItem.h"
 #include "modes/quiz/QuizController.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"
 #include "protocol/HttpManager.h"
@@ -172,7 +172,6 @@ TEST_F(HubResilience, AButtonWhoseScreenIsNotBuiltSaysSoAndChangesNothingElse) {
     const char* button;
     ModuleType screen;
   } cases[] = {
-      {"/Body/BattleCard", ModuleType::BattleStartPanel},
       {"/Body/Buttons/Mail", ModuleType::MailPanel},
       {"/Body/GiftBar/Avatar", ModuleType::LeftFloatPanel},
   };

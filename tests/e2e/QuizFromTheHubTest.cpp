@@ -8,7 +8,7 @@
 #include "tests/support/GameHarness.h"
 #include "engine/scene/Node.h"
 #include "host/desktop/DesktopAdService.h"
-#include "modes/quiz/ChoiceItem.h"
+#include "core/widgets/ChoiceItem.h"
 #include "modes/quiz/QuizController.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"
 #include "protocol/HttpManager.h"

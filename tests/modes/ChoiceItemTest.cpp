@@ -9,7 +9,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "engine/testing/TestDriver.h"
-#include "modes/quiz/ChoiceItem.h"
+#include "core/widgets/ChoiceItem.h"
 #include "tests/support/CoreFixture.h"
 
 using pellumo::ChoiceItem;

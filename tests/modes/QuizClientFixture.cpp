@@ -12,7 +12,7 @@
 #include "engine/render/Text.h"
 #include "host/desktop/DesktopAdService.h"
 #include "host/desktop/RewardedVideoSimulator.h"
-#include "modes/quiz/ChoiceItem.h"
+#include "core/widgets/ChoiceItem.h"
 #include "modes/quiz/EnergyAlertData.h"
 #include "modes/quiz/QuizController.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"

@@ -15,7 +15,7 @@
 #include "engine/widgets/Button.h"
 #include "host/AdMananger.h"
 #include "host/desktop/DesktopAdService.h"
-#include "modes/quiz/ChoiceItem.h"
+#include "core/widgets/ChoiceItem.h"
 #include "modes/quiz/QuizController.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"
 #include "modes/quiz/QuizResultPanelV_1_1_1.h"

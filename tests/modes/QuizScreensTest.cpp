@@ -16,7 +16,7 @@
 #include "engine/scene/Node.h"
 #include "host/AdMananger.h"
 #include "host/desktop/RewardedVideoSimulator.h"
-#include "modes/quiz/ChoiceItem.h"
+#include "core/widgets/ChoiceItem.h"
 #include "hub/rewards/EnergyComponent.h"
 #include "modes/quiz/QuizController.h"
 #include "modes/quiz/QuizPanelV_1_1_1.h"

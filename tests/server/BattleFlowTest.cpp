@@ -2,7 +2,7 @@
 // server's robot, abandoning, a person who vanishes, a drop that recovers, a fresh connection
 // that re-binds its seat; then the results in the player's data and on the leaderboard.
 #include "BattleFixture.h"
-#include "TcpRelay.h"
+#include "tests/support/TcpRelay.h"
 
 namespace pellumo::server::test {
 namespace {
@@ -226,7 +226,7 @@ TEST(BattleFlow, ADropMidQuestionRecoversTheMissedEventsAndTheQuestion) {
   ServerFixture fixture(BattleConfig());
   Player a(fixture);
   Player b(fixture);
-  TcpRelay relay(fixture.port());
+  testsupport::TcpRelay relay(fixture.port());
   BattleClient ca(relay.port(), MatchSession(a));  // A's network runs through the relay
   BattleClient cb(fixture.port(), MatchSession(b));
   const auto opened = ca.Next("open");

@@ -222,8 +222,19 @@ TEST_F(Console, TheFiguresCountRequestsCoinsByTheirSourceAndWithdrawalsByState) 
 
 TEST_F(Console, OtherSubsystemsAddTablesThatAreSentAsData) {
   ASSERT_EQ(LogIn(kToken).status, 303);
-  EXPECT_TRUE(Get("/operator/api/draws")["tables"].empty());
-  // The draws and the battles add theirs while the server starts, as this test does here.
+  // The dollar draw's own tables: every ticket's open period with its commitment and no seed yet.
+  const Json own = Get("/operator/api/draws")["tables"];
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(own[0]["title"], "Draw periods (times in the server day's zone)");
+  EXPECT_EQ(own[0]["rows"].size(), fixture_.server().config().draw.tickets.size());
+  for (const auto& row : own[0]["rows"]) {
+    EXPECT_EQ(row[2], "staking");
+    EXPECT_EQ(row[8].get<std::string>().size(), 64u) << "the seed's SHA-256";
+    EXPECT_EQ(row[9], "(secret until the draw)");
+  }
+  EXPECT_EQ(own[1]["title"], "Draw prizes");
+  EXPECT_TRUE(own[1]["rows"].empty());
+  // Other subsystems add theirs while the server starts, as this test does here.
   fixture_.server().console().AddDrawTable([](StoreTx&, std::int64_t) {
     return ConsoleTable{"Periods", {"period", "seed"}, {{"7", "<script>alert(1)</script>"}}};
   });
@@ -231,8 +242,8 @@ TEST_F(Console, OtherSubsystemsAddTablesThatAreSentAsData) {
     return ConsoleTable{"Battles", {"player"}, {{std::to_string(user_id)}}};
   });
   const Json draws = Get("/operator/api/draws")["tables"];
-  ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0], Json::parse(R"({"title":"Periods","columns":["period","seed"],"rows":[["7","<script>alert(1)</script>"]]})"));
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[2], Json::parse(R"({"title":"Periods","columns":["period","seed"],"rows":[["7","<script>alert(1)</script>"]]})"));
   Player player(fixture_);
   const Json tables = Get("/operator/api/player?q=" + std::to_string(player.user_id()))["player"]["tables"];
   EXPECT_EQ(tables[0]["rows"][0][0], std::to_string(player.user_id()));

@@ -53,7 +53,7 @@ TEST_F(ProtocolShape, AccountAndConfigurationCommands) {
       {CmdEnum::MESSAGE, {{"page_name", 1}, {"page_size", 12}}, {"list"}},
       {CmdEnum::SHOP_CONFIG, Json::object(), {"List"}},
       {CmdEnum::SIGN_CONFIG, Json::object(), {"list"}},
-      {CmdEnum::SLOT_CONFIG, Json::object(), {"ad_count", "max_ad_count"}},
+      {CmdEnum::SLOT_CONFIG, Json::object(), {"ad_count", "max_ad_count", "day", "seed_hash", "past_seeds"}},
       {CmdEnum::RANK, Json::object(), {"self", "list"}},
       {CmdEnum::AD_BANNER_REWARD, {{"reward_key", "ad_reward"}},
        {"reward_remaining_num", "add_reward", "reward", "cd", "reward_type"}},
@@ -192,8 +192,10 @@ TEST_F(ProtocolShape, QuizSlotSignAndShopCommands) {
   EXPECT_EQ(Keys(buy), (K{"type", "add_num", "coin"}));
 
   const Json spin = Ok(player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}));
-  EXPECT_EQ(Keys(spin), (K{"multiples", "reward_info", "energy", "ad_spins_left"}));
+  EXPECT_EQ(Keys(spin), (K{"multiples", "reward_info", "energy", "ad_spins_left", "fairness"}));
   EXPECT_EQ(spin["ad_spins_left"], fixture.server().config().slot.max_ad_count - 1);
+  EXPECT_EQ(Keys(spin["fairness"]),
+            (K{"scheme", "user_id", "day", "nonce", "box_index", "type", "seed_hash", "weights", "prizes", "digest"}));
   EXPECT_EQ(Keys(spin["reward_info"]), (K{"reward_type", "rand_string", "reward"}));
   EXPECT_EQ(Keys(spin["energy"]), kEnergy);
   EXPECT_EQ(spin["multiples"].size(), 3u);
@@ -221,6 +223,34 @@ TEST_F(ProtocolShape, OperationsEndpoints) {
   EXPECT_NE(metrics.body.find("pellumo_request_duration_seconds_count{command=\"CONFIG\"} 1\n"), std::string::npos);
   EXPECT_EQ(client.Send("GET", "/no/such/path", {}, "").status, 404);
   EXPECT_EQ(client.Send("GET", "/game/config", {}, "").status, 405);
+}
+
+TEST_F(ProtocolShape, DrawCommands) {
+  const K item{"id", "cd", "status", "probably", "bouns", "bouns_unit", "icon_type", "bet_coins", "use_coins",
+               "period", "coin", "win_id", "seed_hash"};
+  const Json list = Ok(player.Call(CmdEnum::GET_DOLLAR_WIN_LIST));
+  EXPECT_EQ(Keys(list), (K{"list"}));
+  ASSERT_EQ(list["list"].size(), fixture.server().config().draw.tickets.size());
+  EXPECT_EQ(Keys(list["list"][0]), item);
+  const Json bet = Ok(player.Call(CmdEnum::BET_DOLLAR_WIN, {{"tickets_id", 1}, {"coin", list["list"][0]["bet_coins"][0]}}));
+  EXPECT_EQ(Keys(bet), item);
+  EXPECT_EQ(Keys(Ok(player.Call(CmdEnum::DOLLAR_WIN_CONTINUE, {{"tickets_id", 1}}))), item);
+  EXPECT_EQ(Keys(Ok(player.Call(CmdEnum::GET_DOLLAR_WINNER_LIST))), (K{"list"}));
+
+  const Json detail = Ok(player.Call(CmdEnum::GET_DOLLAR_WIN_DETAIL, {{"tickets_id", 1}, {"period", 1}}));
+  EXPECT_EQ(Keys(detail), (K{"tickets_id", "win_user", "join_user", "is_win", "win_id", "is_withdraw", "period", "fairness"}));
+  const K person{"time", "name", "avatar", "use_coins", "country_code"};
+  EXPECT_EQ(Keys(detail["win_user"]), person);
+  ASSERT_EQ(detail["join_user"].size(), 1u);
+  EXPECT_EQ(Keys(detail["join_user"][0]), person);
+  EXPECT_EQ(Keys(detail["fairness"]),
+            (K{"scheme", "tickets_id", "period", "seed_hash", "seed", "house_weight", "stakes", "opened_at", "closes_at",
+               "draws_at", "drawn", "total_weight", "digest", "roll", "winner_seq", "winner_user_id"}));
+  EXPECT_EQ(Keys(detail["fairness"]["stakes"][0]), (K{"seq", "user_id", "coins", "time"}));
+
+  // AD_CONFIG names each ticket's round for the rules text ("Every " + round).
+  const Json rounds = Ok(player.Call(CmdEnum::AD_CONFIG))["app_config"]["dollarWinTimePerRound"];
+  EXPECT_EQ(rounds, Json::parse(R"(["hour", "3 hours", "6 hours", "12 hours", "day", "day"])"));
 }
 
 }  // namespace

@@ -122,7 +122,9 @@ TEST(Slot, FreeSpinNeedsAReadyBoxAndPrizesAreClaimedOnceMatchingTheirSymbols) {
   for (int i = 0; i < config.slot.max_ad_count; ++i)
     EXPECT_EQ(player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}).code(), 0);
   EXPECT_EQ(player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}).code(), 9107);
-  EXPECT_EQ(player.Call(CmdEnum::SLOT_CONFIG).data(), (Json{{"ad_count", config.slot.max_ad_count}, {"max_ad_count", config.slot.max_ad_count}}));
+  const Json slotConfig = player.Call(CmdEnum::SLOT_CONFIG).data();
+  EXPECT_EQ(slotConfig["ad_count"], config.slot.max_ad_count);
+  EXPECT_EQ(slotConfig["max_ad_count"], config.slot.max_ad_count);
   fixture.Advance(86400);
   EXPECT_EQ(player.Call(CmdEnum::CONFIG).data()["gift_status"], Json::parse("[0,0,0]"));
   EXPECT_EQ(player.Call(CmdEnum::SLOT_CONFIG).data()["ad_count"], 0);

@@ -136,12 +136,15 @@ TEST(SignCalendar, FollowsConsecutiveDaysAndRestartsAfterAMiss) {
 
 TEST(SlotRules, SymbolsAlwaysShowThePrizeAndWeightsAreHonoured) {
   const GameConfig config;
-  std::mt19937_64 rng(7);
+  Seed seed{};
+  seed.fill(7);
   for (const bool ad : {false, true}) {
     std::map<int, int> byType;
     for (int i = 0; i < 4000; ++i) {
       const int box = i % 3;
-      const SlotOutcome outcome = SpinSlot(config, box, ad, rng);
+      const auto& weights = ad ? config.slot.ad_weights : config.slot.free_weights;
+      FairStream stream(seed, SlotMessage(1, 100, i + 1, box, ad ? 1 : 2, weights, PrizeTable(config, box)));
+      const SlotOutcome outcome = SpinSlot(weights, PrizeTable(config, box), stream);
       ASSERT_EQ(outcome.multiples.size(), 3u);
       for (const int symbol : outcome.multiples) ASSERT_TRUE(symbol >= 1 && symbol <= kSlotSymbolCount);
       const SlotOutcome shown = PrizeOfSymbols(config, box, outcome.multiples);

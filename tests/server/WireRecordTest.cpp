@@ -2,6 +2,8 @@
 // keys, and refuses values of the wrong type with the key path named.
 #include "protocol/wire/AccountRecords.h"
 #include "protocol/wire/AdBannerConfig.h"
+#include "protocol/wire/DrawRecords.h"
+#include "protocol/wire/ProofRecords.h"
 #include "protocol/wire/QuizRecords.h"
 #include "protocol/wire/RankRecords.h"
 #include "protocol/wire/ShopRecords.h"
@@ -61,7 +63,10 @@ using AllRecords = ::testing::Types<
     AdBannerRewardData, OfferWallReceiveData, Message, AppReport, AdBannerConfigForm, AdBannerConfigData,
     StartGame, BalanceForm, BalanceQuiz, ReceiveQuizRewardForm, NewReceiveQuizRewardData, UseLanternForm,
     UseLanternData, SlotSubmitForm, SlotSubmitData, ReceiveSlotRewardForm, ReceiveSlotRewardData, SlotConfigData,
-    SignConfig, SignRewardForm, SignReward, ShopConfig, ShopForm, ShopBuyRevive, RankReceive>;
+    SignConfig, SignRewardForm, SignReward, ShopConfig, ShopForm, ShopBuyRevive, RankReceive, DollarWinData,
+    DollarWinnerListData, GetDollarWinDetailSendForm, DollarWinDetailData, BetDollarWinSendForm, BetDollarWinData,
+    DollarWinContinueSendForm, DollarWinContinueData, DollarWinWithDrawSendForm, DollarWinWithDrawData,
+    DollarWinDetailProved, DollarWinProved, SlotSubmitProved, SlotConfigProved>;
 TYPED_TEST_SUITE(WireRecordTest, AllRecords);
 
 TYPED_TEST(WireRecordTest, RoundTripsThroughJsonTextWithKeysInDeclarationOrder) {

@@ -15,16 +15,12 @@ namespace interop {
 
 std::string InteropDir() { return std::string(PELLUMO_SOURCE_DIR) + "/tests/interop"; }
 
-PeerProcess PeerProcess::Node(const std::string& script, const std::vector<std::string>& args) {
-  const std::string dir = InteropDir();
-  if (access((dir + "/node_modules/socket.io").c_str(), F_OK) != 0) {
-    throw std::runtime_error("tests/interop/node_modules is missing: run scripts/bootstrap");
-  }
-  // Everything the child needs is prepared before the fork: other threads of this process (our
-  // client or server) may hold the allocator's lock at that moment, and the child must not wait
-  // for it.
-  std::vector<std::string> all = {"node", dir + "/" + script};
-  all.insert(all.end(), args.begin(), args.end());
+namespace {
+
+// Forks and runs `argv` in `dir` (or here) with piped standard input and output. Everything the
+// child needs is prepared before the fork: other threads of this process (our client or server)
+// may hold the allocator's lock at that moment, and the child must not wait for it.
+pid_t Spawn(std::vector<std::string> all, const std::string& dir, int& in, int& out) {
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -38,13 +34,37 @@ PeerProcess PeerProcess::Node(const std::string& script, const std::vector<std::
     dup2(fromChild[1], 1);
     close(toChild[1]);
     close(fromChild[0]);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    execvp("node", argv.data());
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(toChild[0]);
   close(fromChild[1]);
-  return PeerProcess(pid, toChild[1], fromChild[0]);
+  in = toChild[1];
+  out = fromChild[0];
+  return pid;
+}
+
+}  // namespace
+
+PeerProcess PeerProcess::Node(const std::string& script, const std::vector<std::string>& args) {
+  const std::string dir = InteropDir();
+  if (access((dir + "/node_modules/socket.io").c_str(), F_OK) != 0) {
+    throw std::runtime_error("tests/interop/node_modules is missing: run scripts/bootstrap");
+  }
+  std::vector<std::string> all = {"node", dir + "/" + script};
+  all.insert(all.end(), args.begin(), args.end());
+  int in = -1, out = -1;
+  const pid_t pid = Spawn(std::move(all), dir, in, out);
+  return PeerProcess(pid, in, out);
+}
+
+PeerProcess PeerProcess::Program(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {path};
+  all.insert(all.end(), args.begin(), args.end());
+  int in = -1, out = -1;
+  const pid_t pid = Spawn(std::move(all), "", in, out);
+  return PeerProcess(pid, in, out);
 }
 
 PeerProcess PeerProcess::Fork(const std::function<void(int out)>& body) {

@@ -1,7 +1,7 @@
 #pragma once
-// Child processes for the interop tests: a Node.js script of this folder (the reference peers)
-// or a function run in a forked copy of the test (our server, so that it can be killed, frozen
-// and restarted like a real process). Output lines are read as JSON.
+// Child processes for the tests: a Node.js script of tests/interop (the reference peers), a
+// program of the build (a second game client), or a function run in a forked copy of the test
+// (our server, so that it can be killed, frozen and restarted like a real process). Output lines are read as JSON.
 
 #include "engine/net/Json.h"
 
@@ -21,6 +21,9 @@ class PeerProcess {
  public:
   // Runs `node tests/interop/<script> args...` with piped standard input and output.
   static PeerProcess Node(const std::string& script, const std::vector<std::string>& args);
+  // Runs the program at `path` with `args`, standard input and output piped, standard error
+  // inherited.
+  static PeerProcess Program(const std::string& path, const std::vector<std::string>& args);
   // Runs `body` in a forked child; what it writes to `out` (a file descriptor) is read as lines.
   // Only while this process runs no other thread: the child would inherit their locks.
   static PeerProcess Fork(const std::function<void(int out)>& body);

@@ -14,8 +14,8 @@ namespace testsupport {
 // Boot() makes the GameApp with the fixture's options; the fixture then wires what is its own
 // (listeners, hooks, a seed) before Start() builds the scene, makes the test driver and runs the
 // scene's first frame, where the managers set up. The driver's waits let real time pass while
-// any HTTP transfer (the request pipeline's or another) is in flight, and while the fixture's
-// own busy predicates say so. Quit() ends the run and clears every single instance, so a test
+// any HTTP transfer (the request pipeline's or another) is in flight, while a battle's socket is
+// open (GameApp::RequestsInFlight), and while the fixture's own busy predicates say so. Quit() ends the run and clears every single instance, so a test
 // may boot again on the same data directory (a later launch).
 class TestClient {
  public:
