@@ -31,6 +31,14 @@ class FrameLoop {
   void Run(FrameStage stage);
   size_t hookCount(FrameStage stage) const { return hooks_[static_cast<int>(stage)].size(); }
 
+  // The frame's idle time, spent by a waiter that returns as soon as it has something for the
+  // next frame (the HTTP client: when one of its transfers can move), so that frame runs at once
+  // instead of a whole sleep later. The waiter answers false when it has nothing to wait for.
+  using IdleWaiter = std::function<bool(double seconds)>;
+  void SetIdleWaiter(IdleWaiter waiter) { idleWaiter_ = std::move(waiter); }
+  // False when no waiter took the time: the caller sleeps it as before.
+  bool WaitIdle(double seconds) { return idleWaiter_ && idleWaiter_(seconds); }
+
  private:
   struct Hook {
     HookId id;
@@ -39,6 +47,7 @@ class FrameLoop {
   };
   std::vector<Hook> hooks_[static_cast<int>(FrameStage::kCount)];
   HookId nextId_ = 1;
+  IdleWaiter idleWaiter_;
   bool running_[static_cast<int>(FrameStage::kCount)] = {};
 };
 

@@ -142,7 +142,7 @@ int Engine::RunWindowed() {
     last = now;
     double frameTime = 1.0 / std::max(1, time_.targetFrameRate);
     double spent = platform_->Now() - now;
-    if (spent < frameTime) platform_->Sleep(frameTime - spent);
+    if (spent < frameTime && !loop_.WaitIdle(frameTime - spent)) platform_->Sleep(frameTime - spent);
   }
   return 0;
 }

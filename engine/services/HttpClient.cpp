@@ -3,6 +3,8 @@
 #include "engine/base/Log.h"
 
 #include <curl/curl.h>
+
+#include <algorithm>
 #include <strings.h>
 
 #include <cassert>
@@ -208,6 +210,13 @@ HttpTransfer HttpClient::Get(std::string url, HttpTransfer::Callback onDone) {
   HttpRequest r;
   r.url = std::move(url);
   return Send(std::move(r), std::move(onDone));
+}
+
+bool HttpClient::WaitForActivity(double seconds) {
+  if (impl_->multi == nullptr || impl_->running.empty()) return false;
+  const int ms = static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1000.0);
+  curl_multi_poll(impl_->multi, nullptr, 0, ms, nullptr);
+  return true;
 }
 
 void HttpClient::Poll() {

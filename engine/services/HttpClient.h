@@ -57,6 +57,11 @@ class HttpClient {
   // must not call Poll() themselves.
   void Poll();
 
+  // Waits up to `seconds` for one of the transfers in flight to be able to move (data or a
+  // connection on its socket, one of libcurl's own timers, a transfer just sent), so the next
+  // Poll() moves it. False at once when nothing is in flight. Not from inside a callback.
+  bool WaitForActivity(double seconds);
+
   // Transfers sent and neither delivered nor cancelled yet.
   std::size_t InFlight() const;
 

@@ -4,8 +4,12 @@ namespace engine {
 
 HttpService::HttpService(EngineContext& engine) : engine_(engine) {
   hook_ = engine_.loop().Add(FrameStage::kServices, [this] { client_.Poll(); });
+  engine_.loop().SetIdleWaiter([this](double seconds) { return client_.WaitForActivity(seconds); });
 }
 
-HttpService::~HttpService() { engine_.loop().Remove(hook_); }
+HttpService::~HttpService() {
+  engine_.loop().SetIdleWaiter(nullptr);
+  engine_.loop().Remove(hook_);
+}
 
 }  // namespace engine

@@ -72,7 +72,10 @@ bool TestDriver::RunUntil(const std::function<bool()>& done, double realSecondsC
     bool waiting = busy();
     auto frameStart = Clock::now();
     runner_.RunFrames(1);
-    if (waiting) std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(frame));
+    if (!waiting) continue;
+    const auto frameEnd = frameStart + std::chrono::duration_cast<Clock::duration>(frame);
+    const double idle = std::chrono::duration<double>(frameEnd - Clock::now()).count();
+    if (idle > 0 && !engine_.loop().WaitIdle(idle)) std::this_thread::sleep_until(frameEnd);
   }
 }
 

@@ -87,11 +87,7 @@ RequestGate::Outcome RequestGate::Check(CommandTable::Auth auth, const HttpReque
   if (auth == CommandTable::Auth::PLAYER) {
     const std::string_view token = request.Header("authorization");
     if (token.empty()) return RefuseFromAddress(address, Unauthorized(), "unauthorized");
-    std::optional<AuthRow> found;
-    {
-      auto tx = store_.Begin(false);
-      found = tx->FindUserByTokenHash(Sha256(std::string(token)));
-    }
+    const std::optional<AuthRow> found = store_.FindUserByToken(Sha256(std::string(token)));
     if (!found || !tk_.Verify(found->device_id, request.Header("tk")) || common.user_id != found->user_id)
       return RefuseFromAddress(address, Unauthorized(), "unauthorized");
     context.user_id = found->user_id;

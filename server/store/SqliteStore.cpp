@@ -88,11 +88,14 @@ class SqliteTx : public StoreTx {
       : store_(store), c_(connection), write_(write) {
     // Writers of this process queue on a mutex rather than on SQLite's busy handler, which
     // sleeps in steps of up to 100 ms; the busy timeout still covers other processes.
-    if (write) writeLock_ = std::unique_lock(store_.writeMutex_);
+    if (write) {
+      writeLock_ = std::unique_lock(store_.writeMutex_);
+      c_ = store_.writer_.get();
+    }
     try {
       c_->Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
     } catch (...) {
-      store_.Release(c_);
+      if (!write) store_.Release(c_);
       throw;
     }
   }
@@ -103,8 +106,15 @@ class SqliteTx : public StoreTx {
       } catch (...) {
         // The connection rolls back by itself when the transaction could not even be kept.
       }
+      ForgetChangedTokens();  // (nothing changed; forgetting only costs a lookup)
     }
-    store_.Release(c_);
+    if (!write_) store_.Release(c_);
+  }
+
+  // After the commit, so that a lookup cannot cache a replaced token between the change and this.
+  void ForgetChangedTokens() {
+    for (const int user : tokensChanged_) store_.tokens_.Forget(user);
+    tokensChanged_.clear();
   }
 
   void Commit() override {
@@ -112,6 +122,7 @@ class SqliteTx : public StoreTx {
     c_->Exec("COMMIT");
     done_ = true;
     if (write_) c_->NoteWriteCommitted();
+    ForgetChangedTokens();
   }
 
   std::optional<int> FindUserByDevice(std::string_view device_id) override {
@@ -139,6 +150,7 @@ class SqliteTx : public StoreTx {
   }
 
   void SetTokenHash(int user_id, std::string_view token_hash) override {
+    tokensChanged_.push_back(user_id);
     Query q(*c_, "UPDATE users SET token_hash = ? WHERE id = ?");
     q.BindBlob(1, token_hash).Bind(2, user_id);
     q.Run();
@@ -663,6 +675,7 @@ class SqliteTx : public StoreTx {
   SqliteStore& store_;
   SqliteConnection* c_;
   std::unique_lock<std::mutex> writeLock_;
+  std::vector<int> tokensChanged_;  // players whose token this transaction replaced
   bool write_ = false;
   bool done_ = false;
 };
@@ -671,14 +684,18 @@ SqliteStore::SqliteStore(Options options) : options_(std::move(options)) {
   if (options_.path.empty() || options_.path == ":memory:") throw StoreError("SqliteStore needs a database file");
   KeepPrivate(options_.path);
   ConfigureSqliteOnce();
+  // The writer is a connection of its own: writes queue for it anyway, and its page cache stays
+  // valid from one write to the next (only this process writes), where a pooled connection would
+  // find its cache stale after every other connection's commit.
+  writer_ = std::make_unique<SqliteConnection>(options_.path, options_, writesFailing_);
   const int count = std::max(1, options_.connections);
   for (int i = 0; i < count; ++i) {
     all_.push_back(std::make_unique<SqliteConnection>(options_.path, options_, writesFailing_));
     free_.push_back(all_.back().get());
   }
-  // Migrate on the first connection, under the write lock, so two processes starting at once
+  // Migrate on the writer, under the database's write lock, so two processes starting at once
   // cannot both apply a step.
-  SqliteConnection& c = *all_.front();
+  SqliteConnection& c = *writer_;
   c.Exec("BEGIN IMMEDIATE");
   try {
     int version = 0;
@@ -718,8 +735,17 @@ void SqliteStore::Release(SqliteConnection* connection) {
   available_.notify_one();
 }
 
+std::optional<AuthRow> SqliteStore::FindUserByToken(std::string_view token_hash) {
+  if (auto cached = tokens_.Find(token_hash)) return cached;
+  // Taken before the transaction sees the database: a token replaced after this is not kept.
+  const std::uint64_t generation = tokens_.Generation();
+  std::optional<AuthRow> found = Begin(false)->FindUserByTokenHash(token_hash);
+  if (found) tokens_.Offer(token_hash, *found, generation);
+  return found;
+}
+
 std::unique_ptr<StoreTx> SqliteStore::Begin(bool write) {
-  return std::make_unique<SqliteTx>(*this, Acquire(), write);
+  return std::make_unique<SqliteTx>(*this, write ? nullptr : Acquire(), write);
 }
 
 }  // namespace pellumo::server

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "server/store/Store.h"
+#include "server/store/TokenCache.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -21,7 +22,7 @@ class SqliteStore : public Store {
  public:
   struct Options {
     std::string path;             // database file (":memory:" is refused: the pool needs a file)
-    int connections = 4;          // concurrent transactions
+    int connections = 4;          // concurrent read transactions (writes have a connection of their own)
     bool synchronous_full = false;  // FULL survives power loss; NORMAL (default) survives crashes
     int busy_timeout_ms = 10000;  // how long a transaction waits for the write lock
   };
@@ -31,6 +32,8 @@ class SqliteStore : public Store {
   ~SqliteStore() override;
 
   std::unique_ptr<StoreTx> Begin(bool write) override;
+  // From the verified tokens in memory when it can (SetTokenHash forgets a player's on commit).
+  std::optional<AuthRow> FindUserByToken(std::string_view token_hash) override;
   bool WritesFailing() const override { return writesFailing_; }
 
   // The schema version after migration.
@@ -42,13 +45,15 @@ class SqliteStore : public Store {
   void Release(SqliteConnection* connection);
 
   Options options_;
-  std::vector<std::unique_ptr<SqliteConnection>> all_;
+  std::unique_ptr<SqliteConnection> writer_;  // every write transaction's, one at a time
+  std::vector<std::unique_ptr<SqliteConnection>> all_;  // the readers' pool
   std::vector<SqliteConnection*> free_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::mutex writeMutex_;  // held by the write transaction in progress
   int schemaVersion_ = 0;
   std::atomic<bool> writesFailing_{false};
+  TokenCache tokens_;
 };
 
 }  // namespace pellumo::server

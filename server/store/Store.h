@@ -191,6 +191,12 @@ class Store {
   virtual ~Store() = default;
   // `write` = the transaction will change something (takes the write lock at once).
   virtual std::unique_ptr<StoreTx> Begin(bool write) = 0;
+  // The account of a session token's hash, as FindUserByTokenHash finds it in a read transaction
+  // of its own. A backend may answer from memory for a token it has verified before, as long as it
+  // forgets the token once it has been replaced.
+  virtual std::optional<AuthRow> FindUserByToken(std::string_view token_hash) {
+    return Begin(false)->FindUserByTokenHash(token_hash);
+  }
   // True after the storage failed a write (disk full, I/O error, read-only) until a write
   // transaction commits again; /healthz reports it.
   virtual bool WritesFailing() const { return false; }

@@ -46,11 +46,13 @@ TEST(ProtocolSecurity, ANewTokenRetiresTheOldOne) {
   ServerFixture fixture;
   Player first(fixture, "shared-device");
   const std::string oldToken = first.token();
+  // Used, so verified (and remembered) before it is replaced.
+  EXPECT_EQ(first.Call(CmdEnum::CONFIG).code(), 0);
   Player again(fixture, "shared-device");
   EXPECT_EQ(again.user_id(), first.user_id());
-  EXPECT_EQ(again.Call(CmdEnum::CONFIG).code(), 0);
   first.set_token(oldToken);
   EXPECT_EQ(first.Call(CmdEnum::CONFIG).code(), kUnauthorized);
+  EXPECT_EQ(again.Call(CmdEnum::CONFIG).code(), 0);
 }
 
 TEST(ProtocolSecurity, BrokenBodiesAreRefusedWithTheirCode) {
