@@ -1,6 +1,8 @@
 // The standalone server killed with SIGKILL in the middle of a burst of writes comes back with
-// every write it acknowledged; stopped with SIGTERM it exits cleanly after answering.
+// every write it acknowledged (balances, stakes, withdrawals and paid battles alike); stopped with SIGTERM it exits cleanly after answering.
 #include "ServerFixture.h"
+
+#include "server/store/SqliteStore.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <mutex>
@@ -195,26 +198,49 @@ TEST(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
   ExpectIntact(again.port(), written);
 }
 
-// The balances of one player as CONFIG reports them.
+// What one player owns: the balances CONFIG reports and the player's rows that money moved
+// into (draw stakes, queued withdrawals, paid battle sessions).
 struct Balance {
   int coin = 0, prop = 0, energy = 0;
+  int staked = 0, stakes = 0, withdrawals = 0, battles = 0;
   bool operator==(const Balance&) const = default;
-  Balance operator+(const Balance& d) const { return {coin + d.coin, prop + d.prop, energy + d.energy}; }
-  Balance operator-(const Balance& d) const { return {coin - d.coin, prop - d.prop, energy - d.energy}; }
+  Balance operator+(const Balance& d) const {
+    return {coin + d.coin,     prop + d.prop,     energy + d.energy,          staked + d.staked,
+            stakes + d.stakes, withdrawals + d.withdrawals, battles + d.battles};
+  }
+  Balance operator-(const Balance& d) const {
+    return {coin - d.coin,     prop - d.prop,     energy - d.energy,          staked - d.staked,
+            stakes - d.stakes, withdrawals - d.withdrawals, battles - d.battles};
+  }
 };
 std::ostream& operator<<(std::ostream& out, const Balance& b) {
-  return out << "{coin " << b.coin << ", lanterns " << b.prop << ", energy " << b.energy << "}";
+  return out << "{coin " << b.coin << ", lanterns " << b.prop << ", energy " << b.energy << ", staked " << b.staked
+             << " in " << b.stakes << ", withdrawals " << b.withdrawals << ", battles " << b.battles << "}";
 }
+
+// The social login id each burst player withdraws to.
+std::int64_t FacebookId(const Written& w) { return 7000000 + w.user_id; }
 
 // The balance-moving commands a player repeats, each with the same effect every time.
 struct Move {
   wire::CmdEnum cmd;
   const char* fields;
+  bool social = false;  // the form names the player's social login
+  bool prize = false;   // the form names one of the player's won prizes, a new one each time
 };
 constexpr Move kMoves[] = {
     {wire::CmdEnum::BUY_SHOP_ITEM, R"({"product_id": "hints_10", "token": "", "order_id": "", "payload": ""})"},
     {wire::CmdEnum::GAME_START, "{}"},
+    {wire::CmdEnum::BET_DOLLAR_WIN, R"({"tickets_id": 1, "coin": 50})"},
     {wire::CmdEnum::TEASER_GET_TIP, "{}"},
+    {wire::CmdEnum::CASH_OUT,
+     R"({"package_name": "com.pellumo.game", "paypal_account": "burst@example.com", "amount": 500, "cost": 50000,
+         "app_id": 2, "withdraw_type": 2, "payment_type": 1})",
+     true},
+    {wire::CmdEnum::BATTLE_MATCH, R"({"scene": 1})"},
+    {wire::CmdEnum::DOLLAR_WIN_WITH_DRAW,
+     R"({"package_name": "com.pellumo.game", "paypal_account": "burst@example.com", "withdraw_type": 2, "app_id": 2})",
+     true, true},
     {wire::CmdEnum::BUY_SHOP_ITEM, R"({"product_id": "energy_10", "token": "", "order_id": "", "payload": ""})"},
 };
 
@@ -227,28 +253,98 @@ struct Ledger {
   bool acked = false;   // the pending move was answered with success
   int confirmedMoves = 0;
   Balance effect[std::size(kMoves)];
+  std::vector<int> prizes;  // won prizes not yet named by a withdrawal
 };
 
-Balance Read(const Json& config) {
+Json MoveForm(const Move& move, Ledger& l) {
+  Json fields = Json::parse(move.fields);
+  if (move.social) fields["whatapp_account"] = std::to_string(FacebookId(l.who));
+  if (move.prize) {
+    fields["win_id"] = l.prizes.empty() ? 0 : l.prizes.back();
+    if (!l.prizes.empty()) l.prizes.pop_back();
+  }
+  return Form(l.who.user_id, fields);
+}
+
+// Prizes of the first ticket won by `user` in drawn periods of their own. They are numbered below
+// zero, so the draw's schedule, which follows the latest period, never meets them.
+std::vector<int> PlantPrizes(SqliteStore& store, int user, int count) {
+  std::vector<int> prizes;
+  auto tx = store.Begin(true);
+  for (int i = 0; i < count; ++i) {
+    DrawPeriodRow period;
+    period.ticket_id = 1;
+    period.period = -(user * 1000 + i + 1);
+    period.seed = std::string(64, 'a');
+    period.seed_hash = std::string(64, 'b');
+    period.opened_at = std::time(nullptr) - 7200;
+    period.closes_at = period.draws_at = std::time(nullptr) - 3600;
+    period.state = 2;
+    period.bouns = 1;
+    period.bouns_unit = "$";
+    period.winner_seq = 1;
+    period.winner_user_id = user;
+    period.drawn_at = period.draws_at;
+    tx->InsertDrawPeriod(period);
+    DrawWinRow win;
+    win.ticket_id = 1;
+    win.period = period.period;
+    win.user_id = user;
+    win.bouns = 1;
+    win.bouns_unit = "$";
+    win.won_at = period.drawn_at;
+    prizes.push_back(tx->InsertDrawWin(win));
+  }
+  tx->Commit();
+  return prizes;
+}
+
+// The player's balances from a CONFIG answer and its rows from the server's database.
+Balance Read(const Json& config, SqliteStore& store, int user) {
   const Json& d = config["data"];
-  return {d.value("coin", -1), d.value("prop", -1), d["energy"].value("energy", -1)};
+  Balance b{d.value("coin", -1), d.value("prop", -1), d["energy"].value("energy", -1)};
+  auto tx = store.Begin(false);
+  const int period = tx->LatestStakedPeriod(user, 1);
+  const DrawParticipantRow own = tx->PlayerDrawStake(user, 1, period);
+  b.staked = own.coins;
+  b.stakes = own.stakes;
+  b.withdrawals = tx->CountOpenWithdrawals(user);
+  for (const auto& s : tx->BattleSessionsInState(BattleSessionState::ISSUED, INT64_MAX, 100000))
+    if (s.user_id == user) ++b.battles;
+  return b;
+}
+
+std::unique_ptr<SqliteStore> OpenStore(const std::string& data) {
+  SqliteStore::Options options;
+  options.path = data + "/pellumo.db";
+  options.connections = 8;
+  return std::make_unique<SqliteStore>(options);
 }
 
 TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
   TempDir dir;
-  // Energy that neither runs out nor comes back by itself, and coins for every purchase.
+  // Energy that neither runs out nor comes back by itself, coins for every purchase, stake and
+  // withdrawal, limits that the burst does not reach, and one weekly draw open all week.
   const std::string config = WriteConfig(
-      dir.path(), {{"player", {{"start_coin", 10000000}, {"start_prop", 1000000}, {"start_energy", 1000000}}},
-                   {"energy", {{"max_energy", 1000000}, {"regen_seconds", 86400}}}});
+      dir.path(),
+      {{"player", {{"start_coin", 100000000}, {"start_prop", 1000000}, {"start_energy", 1000000}}},
+       {"energy", {{"max_energy", 1000000}, {"regen_seconds", 86400}}},
+       {"withdraw", {{"max_per_player_per_day", 100000}, {"max_open_per_player", 100000}, {"max_cash_per_day", 2000000000}}},
+       {"draw",
+        {{"max_stakes_per_player", 1000},
+         {"tickets", Json::array({{{"id", 1}, {"bouns", 1}, {"bouns_unit", "$"}, {"icon_type", 1},
+                                   {"bet_coins", {50, 100, 200}}, {"round_seconds", 7 * 86400}, {"draw_at_seconds", 0},
+                                   {"staking_seconds", 7 * 86400}, {"house_weight", 10000}}})}}}});
   std::vector<Ledger> ledgers(6);
   {
     ServerProcess server(dir.path() + "/data", config);
     ASSERT_NE(server.port(), 0);
+    const auto store = OpenStore(dir.path() + "/data");
     auto path = [](wire::CmdEnum cmd) { return std::string(wire::DisplayText(cmd)); };
     auto balance = [&](ProcessClient& client, const Written& w) -> std::optional<Balance> {
       const Json c = client.Call(path(wire::CmdEnum::CONFIG), Form(w.user_id), w.token, w.device);
       if (!c.is_object() || c["code"] != 0) return std::nullopt;
-      return Read(c);
+      return Read(c, *store, w.user_id);
     };
     // Each player's moves, measured once before the burst.
     for (std::size_t p = 0; p < ledgers.size(); ++p) {
@@ -259,11 +355,15 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
       ASSERT_EQ(reg["code"], 0) << reg.dump();
       l.who.token = reg["data"]["token"];
       l.who.user_id = reg["data"]["user_id"];
+      // Withdrawals need the social login they name.
+      const Json login = client.Call(path(wire::CmdEnum::LOGIN), Form(l.who.user_id, {{"facebook_id", FacebookId(l.who)}}),
+                                     l.who.token, l.who.device);
+      ASSERT_EQ(login["code"], 0) << login.dump();
+      l.prizes = PlantPrizes(*store, l.who.user_id, 200);
       auto before = balance(client, l.who);
       ASSERT_TRUE(before);
       for (std::size_t m = 0; m < std::size(kMoves); ++m) {
-        const Json answer =
-            client.Call(path(kMoves[m].cmd), Form(l.who.user_id, Json::parse(kMoves[m].fields)), l.who.token, l.who.device);
+        const Json answer = client.Call(path(kMoves[m].cmd), MoveForm(kMoves[m], l), l.who.token, l.who.device);
         ASSERT_EQ(answer["code"], 0) << wire::MemberName(kMoves[m].cmd) << ": " << answer.dump();
         auto after = balance(client, l.who);
         ASSERT_TRUE(after);
@@ -288,8 +388,7 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
           const int m = i % static_cast<int>(std::size(kMoves));
           l.pending = m;
           l.acked = false;
-          const Json answer =
-              client.Call(path(kMoves[m].cmd), Form(l.who.user_id, Json::parse(kMoves[m].fields)), l.who.token, l.who.device);
+          const Json answer = client.Call(path(kMoves[m].cmd), MoveForm(kMoves[m], l), l.who.token, l.who.device);
           if (!answer.is_object()) return;
           if (answer["code"] != 0) {  // refused: it changed nothing
             l.pending = -1;
@@ -317,13 +416,14 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
   ASSERT_GT(confirmedMoves, 20) << "the burst moved too little to mean anything";
   ServerProcess again(dir.path() + "/data", config);
   ASSERT_NE(again.port(), 0);
+  const auto store = OpenStore(dir.path() + "/data");
   ProcessClient client(again.port());
   int moves = 0;
   for (const Ledger& l : ledgers) {
     const Json c = client.Call(std::string(wire::DisplayText(wire::CmdEnum::CONFIG)), Form(l.who.user_id), l.who.token,
                                l.who.device);
     ASSERT_EQ(c["code"], 0) << l.who.device << " lost its account";
-    const Balance now = Read(c);
+    const Balance now = Read(c, *store, l.who.user_id);
     if (l.pending < 0) {
       EXPECT_EQ(now, l.confirmed) << l.who.device;
       continue;
