@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "protocol/HttpManager.h"
 #include "server/GameServer.h"
 #include "server/http/LoopbackClient.h"
+#include "server/store/SqliteStore.h"
 
 namespace faults {
 namespace {
@@ -104,6 +107,41 @@ class CommandFaults : public FaultsFixture, public ::testing::WithParamInterface
     return coins.empty() ? 0 : coins[0].get<int>();
   }
   Json ticket;
+  // A prize of the first ticket won by this player, written into the server's database as the
+  // draw writes it (a drawn period of its own, numbered below zero so the schedule never meets it).
+  int PlantPrize() {
+    pellumo::server::SqliteStore::Options options;
+    options.path = (dataDir_ / "pellumo.db").string();
+    options.connections = 1;
+    pellumo::server::SqliteStore store(options);
+    const int user = PlayerStateManager::Instance().UserId();
+    const std::int64_t now = std::time(nullptr);
+    auto tx = store.Begin(true);
+    pellumo::server::DrawPeriodRow period;
+    period.ticket_id = 1;
+    period.period = -1;
+    period.seed = std::string(64, 'a');
+    period.seed_hash = std::string(64, 'b');
+    period.opened_at = now - 7200;
+    period.closes_at = period.draws_at = period.drawn_at = now - 3600;
+    period.state = 2;
+    period.bouns = 1;
+    period.bouns_unit = "$";
+    period.winner_seq = 1;
+    period.winner_user_id = user;
+    tx->InsertDrawPeriod(period);
+    pellumo::server::DrawWinRow win;
+    win.ticket_id = 1;
+    win.period = period.period;
+    win.user_id = user;
+    win.bouns = period.bouns;
+    win.bouns_unit = period.bouns_unit;
+    win.won_at = period.drawn_at;
+    const int id = tx->InsertDrawWin(win);
+    tx->Commit();
+    return id;
+  }
+  int prize = 0;
   void LinkSocialAccount() {
     PlayerStateManager::Instance().SetFBId(77);
     http().RequestLogin();
@@ -160,7 +198,8 @@ const Command kCommands[] = {
      R"({"ad_config": {"giftConfig": [1, 2, 3]}, "slot": {"ad_weights": [{"symbol": 1, "weight": 1}]}})"},
     // A battle's entry fee in the first gold scene (the battle itself is the socket's).
     {CmdEnum::BATTLE_MATCH, nullptr, [](CommandFaults& t) { t.http().RequestBattleMatch(1); }},
-    // The dollar draw: its lists, a ticket's detail, a stake and a stake carried on.
+    // The dollar draw: its lists, a ticket's detail, a stake, a stake carried on and a won prize
+    // withdrawn.
     {CmdEnum::GET_DOLLAR_WIN_LIST, nullptr, [](CommandFaults& t) { t.http().RequestDollarWinList(nullptr); }},
     {CmdEnum::GET_DOLLAR_WINNER_LIST, nullptr, [](CommandFaults& t) { t.http().RequestDollarWinnerList(nullptr); }},
     {CmdEnum::GET_DOLLAR_WIN_DETAIL, [](CommandFaults& t) { t.ticket = t.Ticket(); },
@@ -176,6 +215,12 @@ const Command kCommands[] = {
        t.Step();
      },
      [](CommandFaults& t) { t.http().RequestDollarWinContinue(t.ticket.value("id", 0), nullptr); }},
+    {CmdEnum::DOLLAR_WIN_WITH_DRAW,
+     [](CommandFaults& t) {
+       t.LinkSocialAccount();
+       t.prize = t.PlantPrize();
+     },
+     [](CommandFaults& t) { t.http().RequestDollarWinWithDraw(t.prize, "ann@example.com", "77", nullptr); }},
     {CmdEnum::TEASER_RECEIVE_REWARD, nullptr, [](CommandFaults& t) { t.http().RequestTeaserReceiveReward(1, 0); }},
     {CmdEnum::TEASER_PASS, nullptr, [](CommandFaults& t) { t.http().RequestTeaserPass(1); }},
     {CmdEnum::TEASER_GET_TIP, nullptr, [](CommandFaults& t) { t.http().RequestTeaserGetTip(); }},
