@@ -1,5 +1,6 @@
 // The standalone server killed with SIGKILL in the middle of a burst of writes comes back with
 // every write it acknowledged (balances, stakes, withdrawals and paid battles alike); stopped with SIGTERM it exits cleanly after answering.
+#include "BattleFixture.h"
 #include "ServerFixture.h"
 
 #include "server/store/SqliteStore.h"
@@ -439,6 +440,140 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
     ++moves;
   }
   ::testing::Test::RecordProperty("moves_in_flight_at_the_kill", moves);
+}
+
+// Battles against the robot, each played to its result, while the server is killed: every result
+// a player was sent is kept, and a battle in flight at the kill is either settled once or has its
+// fee given back (as the restarted server does for battles left without a result), never both; a
+// fee paid for a session that was not used yet leaves that session open.
+TEST(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcrossSigkill) {
+  TempDir dir;
+  constexpr int kFee = 100;  // the first gold scene's
+  const std::string config = WriteConfig(
+      dir.path(), {{"player", {{"start_coin", 1000000}}},
+                   {"battle",
+                    {{"match_wait_ms", 50}, {"intro_ms", 50}, {"second_ms", 20}, {"answer_grace_ms", 50},
+                     {"first_ready_wait_ms", 1000}, {"ready_wait_ms", 1000}, {"max_events_per_second", 100}}},
+                   {"ad_config", {{"battle_max_question_num", 1}, {"battle_double_score_min", 1}}}});
+  struct Fighter {
+    Written who;
+    int confirmedCoin = 0, confirmedGames = 0;
+    bool inFlight = false;  // a fee was charged and no result has come back yet
+  };
+  std::vector<Fighter> fighters(4);
+  auto games = [](SqliteStore& store, int user) {
+    const BattleStatsRow stats = store.Begin(false)->LoadBattleStats(user);
+    return stats.wins + stats.losses + stats.draws;
+  };
+  {
+    ServerProcess server(dir.path() + "/data", config);
+    ASSERT_NE(server.port(), 0);
+    const auto store = OpenStore(dir.path() + "/data");
+    const std::string configPath(wire::DisplayText(wire::CmdEnum::CONFIG));
+    for (std::size_t i = 0; i < fighters.size(); ++i) {
+      Fighter& f = fighters[i];
+      ProcessClient client(server.port());
+      f.who.device = "fighter-" + std::to_string(i) + "-" + std::to_string(::getpid());
+      const Json reg = client.Call(std::string(wire::DisplayText(wire::CmdEnum::REGISTER)),
+                                   Form(0, {{"device_id", f.who.device}}), "", f.who.device);
+      ASSERT_EQ(reg["code"], 0) << reg.dump();
+      f.who.token = reg["data"]["token"];
+      f.who.user_id = reg["data"]["user_id"];
+      f.confirmedCoin = client.Call(configPath, Form(f.who.user_id), f.who.token, f.who.device)["data"]["coin"];
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> results{0};
+    std::thread killer([&] {
+      // Kill once the fighters have between them come back with a few results.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (results < 6 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // Then into the next battles, past their match and into their seats.
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      server.Signal(SIGKILL);
+      stop = true;
+    });
+    std::vector<std::thread> threads;
+    for (Fighter& f : fighters)
+      threads.emplace_back([&, port = server.port()] {
+        ProcessClient client(port);
+        while (!stop) {
+          f.inFlight = true;
+          const Json match = client.Call(std::string(wire::DisplayText(wire::CmdEnum::BATTLE_MATCH)),
+                                         Form(f.who.user_id, {{"scene", 1}}), f.who.token, f.who.device);
+          if (!match.is_object() || match["code"] != 0) {
+            if (match.is_object()) f.inFlight = false;  // refused: nothing was charged
+            return;
+          }
+          BattleClient battle(port, match["data"]["session_id"]);
+          if (!battle.Next(wire::kEventMatchOver, 3s)) return;
+          battle.Ready(0);
+          const auto question = battle.Next(wire::kEventQuestion, 3s);
+          if (!question) return;
+          battle.Answer((*question)["question"]["question_id"], (*question)["question"]["answer"]);
+          for (;;) {  // ready for what follows once the question has closed
+            const auto closed = battle.Next(wire::kEventAnswerResult, 3s);
+            if (!closed) return;
+            if (closed->value("end", 0) == 1) break;
+          }
+          battle.Ready((*question).value("current_topic_index", 1));
+          const auto result = battle.Next(wire::kEventBattleResult, 3s);
+          if (!result) return;
+          const Json c = client.Call(configPath, Form(f.who.user_id), f.who.token, f.who.device);
+          if (!c.is_object() || c["code"] != 0) return;
+          f.confirmedCoin = c["data"]["coin"];
+          f.confirmedGames = games(*store, f.who.user_id);
+          f.inFlight = false;
+          ++results;
+        }
+      });
+    for (auto& t : threads) t.join();
+    killer.join();
+    EXPECT_TRUE(WIFSIGNALED(server.Wait()));
+    ASSERT_GE(results.load(), 6) << "too few battles came back with a result to mean anything";
+    ::testing::Test::RecordProperty("battle_results_before_the_kill", results.load());
+  }
+  ServerProcess again(dir.path() + "/data", config);
+  ASSERT_NE(again.port(), 0);
+  const auto store = OpenStore(dir.path() + "/data");
+  ProcessClient client(again.port());
+  int inFlight = 0, unused = 0, settled = 0;
+  for (const Fighter& f : fighters) {
+    const Json c = client.Call(std::string(wire::DisplayText(wire::CmdEnum::CONFIG)), Form(f.who.user_id), f.who.token,
+                               f.who.device);
+    ASSERT_EQ(c["code"], 0) << f.who.device << " lost its account";
+    const int coin = c["data"]["coin"];
+    const int played = games(*store, f.who.user_id);
+    if (!f.inFlight) {
+      EXPECT_EQ(coin, f.confirmedCoin) << f.who.device;
+      EXPECT_EQ(played, f.confirmedGames) << f.who.device;
+      continue;
+    }
+    ++inFlight;
+    if (played == f.confirmedGames) {
+      // Not settled: the fee came back, was never charged, or paid for a session not yet used,
+      // which stays open to be played.
+      int open = 0;
+      for (const auto& row : store->Begin(false)->BattleSessionsInState(BattleSessionState::ISSUED, INT64_MAX, 1000))
+        if (row.user_id == f.who.user_id) ++open;
+      if (coin == f.confirmedCoin - kFee) {
+        ++unused;
+        EXPECT_EQ(open, 1) << f.who.device << ": an unsettled battle's fee was kept";
+      } else {
+        EXPECT_EQ(coin, f.confirmedCoin) << f.who.device;
+        EXPECT_EQ(open, 0) << f.who.device << ": a session is open without its fee";
+      }
+    } else {  // settled once: the fee paid, the prize of a loss, a draw or a win
+      ++settled;
+      EXPECT_EQ(played, f.confirmedGames + 1) << f.who.device << " was settled more than once";
+      const int gained = coin - (f.confirmedCoin - kFee);
+      EXPECT_TRUE(gained == 0 || gained == kFee || gained == kFee * 190 / 100)
+          << f.who.device << ": the settled battle paid " << gained << " for a fee of " << kFee;
+    }
+  }
+  ::testing::Test::RecordProperty("battles_in_flight_at_the_kill", inFlight);
+  ::testing::Test::RecordProperty("in_flight_settled", settled);
+  ::testing::Test::RecordProperty("in_flight_with_an_unused_session", unused);
 }
 
 }  // namespace
