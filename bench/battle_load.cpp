@@ -19,6 +19,7 @@
 //                    [--share F] [--ours-only [--think-ms MS]]
 // Needs node and tests/interop/node_modules (scripts/bootstrap).
 #include "bench/RawWsClient.h"
+#include "bench/ServerProcess.h"
 #include "protocol/wire/BodyCipher.h"
 #include "server/GameServer.h"
 #include "server/http/LoopbackClient.h"
@@ -52,6 +53,13 @@ using Clock = std::chrono::steady_clock;
 using pellumo::wire::Json;
 
 namespace {
+
+using bench::Child;
+using bench::g_server;
+using bench::KillServer;
+using bench::RssKb;
+using bench::Spawn;
+using bench::Spread;
 
 constexpr const char* kBodyKey = "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a";
 constexpr const char* kTkKey = "6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b6b";
@@ -176,53 +184,6 @@ class Seat final : public bench::RawWsClient {
   int answer_ = 0;
   Clock::time_point answeredAt_;
 };
-
-long RssKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-struct Child {
-  pid_t pid = -1;
-  int port = 0;
-};
-
-// The server process running now, killed if this program exits early.
-pid_t g_server = -1;
-void KillServer() {
-  if (g_server > 0) kill(g_server, SIGKILL);
-}
-
-Child Spawn(std::vector<std::string> argv, const std::string& nodePath) {
-  int out[2];
-  if (pipe(out) != 0) std::exit(2);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    if (!nodePath.empty()) setenv("NODE_PATH", nodePath.c_str(), 1);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
-  g_server = pid;
-  std::string line;
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-  close(out[0]);
-  const Json j = Json::parse(line, nullptr, false);
-  if (j.is_discarded() || !j.contains("port")) {
-    std::cerr << "server did not start: " << line << "\n";
-    std::exit(2);
-  }
-  return {pid, j["port"].get<int>()};
-}
 
 // Registers 2N players on our server and buys each a free match: their session ids.
 std::vector<std::string> OurSessions(int port, int count) {
@@ -417,15 +378,6 @@ void Print(const char* name, const Result& r) {
               r.kbPerConnectionAfter);
   if (r.finished || r.refused)
     std::printf("%-10s warning: %d battles finished early, %d events refused\n", "", r.finished / 2, r.refused);
-}
-
-std::string Spread(std::vector<double> v, const char* format) {
-  if (v.empty()) return "-";
-  std::sort(v.begin(), v.end());
-  char buffer[128];
-  const std::string f = std::string(format) + " / " + format + " / " + format;
-  std::snprintf(buffer, sizeof buffer, f.c_str(), v.front(), v[v.size() / 2], v.back());
-  return buffer;
 }
 
 }  // namespace

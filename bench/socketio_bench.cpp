@@ -20,6 +20,7 @@
 // process so that its memory can be read from /proc. The load generator writes its WebSocket
 // frames by hand (bench/RawWsClient.h) so that it stays far cheaper than the servers it drives.
 #include "bench/RawWsClient.h"
+#include "bench/ServerProcess.h"
 #include "engine/net/SocketIoServer.h"
 
 #include <boost/asio.hpp>
@@ -50,6 +51,13 @@ using Clock = std::chrono::steady_clock;
 using engine::net::Json;
 
 namespace {
+
+using bench::Child;
+using bench::g_server;
+using bench::KillServer;
+using bench::RssKb;
+using bench::Spawn;
+using bench::Spread;
 
 struct Settings {
   int runs = 3;
@@ -144,54 +152,6 @@ class LoadClient final : public bench::RawWsClient {
   std::chrono::microseconds period_;  // 0: closed loop
   Clock::time_point next_;
 };
-
-long RssKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
-}
-
-// A child process whose first output line is {"port": N}.
-struct Child {
-  pid_t pid = -1;
-  int port = 0;
-};
-
-pid_t g_server = -1;  // killed if this program exits early
-void KillServer() {
-  if (g_server > 0) kill(g_server, SIGKILL);
-}
-
-Child Spawn(std::vector<std::string> argv, const std::string& nodePath) {
-  int out[2];
-  if (pipe(out) != 0) std::exit(2);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    if (!nodePath.empty()) setenv("NODE_PATH", nodePath.c_str(), 1);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
-  g_server = pid;
-  std::string line;
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-  close(out[0]);
-  const Json j = Json::parse(line, nullptr, false);
-  if (j.is_discarded() || !j.contains("port")) {
-    std::cerr << "server did not start: " << line << "\n";
-    std::exit(2);
-  }
-  return {pid, j["port"].get<int>()};
-}
 
 void Reap(const Child& child) {
   kill(child.pid, SIGKILL);
@@ -299,15 +259,6 @@ std::vector<int> ParseList(const std::string& text) {
     at = comma + 1;
   }
   return out;
-}
-
-std::string Spread(std::vector<double> v, const char* format) {
-  if (v.empty()) return "-";
-  std::sort(v.begin(), v.end());
-  char buffer[128];
-  const std::string f = std::string(format) + " / " + format + " / " + format;
-  std::snprintf(buffer, sizeof buffer, f.c_str(), v.front(), v[v.size() / 2], v.back());
-  return buffer;
 }
 
 }  // namespace
