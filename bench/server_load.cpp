@@ -5,8 +5,9 @@
 //   COMMON_CONFIG  decipher + parse + envelope, no database
 //   CONFIG       token check + read transaction + ConfigData
 //   BALANCE_QUIZ a quiz verdict (write transaction); each connection alternates it with
-//                NEW_RECEIVE_REWARD to get the next question; latency is BALANCE_QUIZ's alone,
-//                req/s counts both commands
+//                NEW_RECEIVE_REWARD to get the next question, and starts a new game (GAME_START)
+//                when one ends after the configured number of questions; latency is
+//                BALANCE_QUIZ's alone, req/s counts every command
 //
 // Each run measures every scenario once; the ratios against trivial are of that run. After --runs
 // runs (default 3) it prints min/median/max of each scenario's rate and ratio.
@@ -170,10 +171,11 @@ int main(int argc, char** argv) {
   config.server.threads = threads;
   config.server.rate_limit_per_second = 0;
   config.server.register_per_minute = 0;
-  // Throughput, not pacing: the bench answers at once and plays one long game.
+  // Throughput, not pacing: the bench answers at once. Games keep their configured length: a game
+  // row grows with every question asked, so an endless game would make the figure depend on how
+  // long the bench runs.
   config.quiz.min_answer_ms = 0;
-  config.quiz.max_questions_per_game = 1 << 30;
-  config.player.start_energy = 1000;
+  config.player.start_energy = 1 << 20;
   options.config = config;
   auto game = server::GameServer::Create(std::move(options), error);
   if (!game || !game->Start(error)) {
@@ -220,9 +222,12 @@ int main(int argc, char** argv) {
 
     results.push_back(Run("BALANCE_QUIZ", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
       const Session s = Register(client, keys, c, run);
-      auto question = std::make_shared<Json>(
-          Timed(client, "/game/reduce/energy", s.headers, keys.cipher.Encrypt(Form(s).dump()), nullptr)["data"]["question"]);
-      return [&keys, s, question](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+      const auto startGame = [&keys, s](server::LoopbackClient& cl) {
+        return Timed(cl, "/game/reduce/energy", s.headers, keys.cipher.Encrypt(Form(s).dump()), nullptr)["data"]["question"];
+      };
+      auto question = std::make_shared<Json>(startGame(client));
+      return [&keys, s, question, startGame](server::LoopbackClient& cl, std::vector<double>& latencies,
+                                             std::size_t& errors) -> std::size_t {
         const std::string body = keys.cipher.Encrypt(
             Form(s, {{"question_id", (*question)["question_id"]}, {"choice_value", (*question)["answer"]}}).dump());
         const Json verdict = Timed(cl, "/game/answer/question", s.headers, body, &latencies);
@@ -235,7 +240,10 @@ int main(int argc, char** argv) {
           return 2;
         }
         *question = reward["data"]["question"];
-        return 2;
+        if ((*question)["question_id"] != 0) return 2;
+        *question = startGame(cl);  // the game had its last question (an empty one came back)
+        if (!question->is_object() || (*question)["question_id"] == 0) ++errors;
+        return 3;
       };
     }));
 
