@@ -14,6 +14,7 @@
 #include "server/rules/TeaserLevels.h"
 #include "server/store/Store.h"
 
+#include <optional>
 #include <string>
 
 namespace pellumo::server {
@@ -43,13 +44,16 @@ struct Services {
   wire::ConfigData ConfigView(StoreTx& tx, const PlayerRow& p, std::int64_t now) const;
 };
 
-// Runs `fn(StoreTx&) -> Result<T>` in one write transaction, committed only on success.
+// Runs `fn(StoreTx&) -> Result<T>` in one write transaction, committed only on success (the
+// store may batch it with other requests' writes; see Store::Write).
 template <class T, class Fn>
 Result<T> InWrite(Store& store, Fn&& fn) {
-  auto tx = store.Begin(true);
-  Result<T> result = fn(*tx);
-  if (result.ok()) tx->Commit();
-  return result;
+  std::optional<Result<T>> result;
+  store.Write([&](StoreTx& tx) {
+    result.emplace(fn(tx));
+    return result->ok();
+  });
+  return std::move(*result);
 }
 
 // Runs `fn(StoreTx&) -> Result<T>` in a read-only transaction.

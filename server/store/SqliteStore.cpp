@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace pellumo::server {
@@ -27,6 +28,10 @@ void ConfigureSqliteOnce() {
   }();
   (void)done;
 }
+
+// Writes taken into one transaction at most: bounds how long a batch holds the write lock.
+constexpr std::size_t kMaxBatch = 64;
+constexpr int kCheckpointPages = 1000;
 
 }  // namespace
 
@@ -82,33 +87,50 @@ void KeepPrivate(const std::string& path) {
 
 }  // namespace
 
+// Runs one statement without rows through the connection's prepared statements (BEGIN, COMMIT,
+// SAVEPOINT...: parsed once per connection instead of on every transaction).
+void Statement(SqliteConnection& c, const char* sql) {
+  Query q(c, sql);
+  q.Step();
+}
+
 class SqliteTx : public StoreTx {
  public:
-  SqliteTx(SqliteStore& store, SqliteConnection* connection, bool write)
-      : store_(store), c_(connection), write_(write) {
+  enum class Mode {
+    READ,     // a read transaction on a pooled connection
+    WRITE,    // a write transaction of its own on the writer
+    BATCHED,  // one request's savepoint inside a batch's transaction on the writer (the batch holds the lock)
+  };
+
+  SqliteTx(SqliteStore& store, SqliteConnection* connection, Mode mode)
+      : store_(store), c_(connection), mode_(mode), write_(mode != Mode::READ) {
     // Writers of this process queue on a mutex rather than on SQLite's busy handler, which
     // sleeps in steps of up to 100 ms; the busy timeout still covers other processes.
-    if (write) {
+    if (mode == Mode::WRITE) {
       writeLock_ = std::unique_lock(store_.writeMutex_);
       c_ = store_.writer_.get();
     }
     try {
-      c_->Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+      Statement(*c_, mode == Mode::READ ? "BEGIN" : mode == Mode::WRITE ? "BEGIN IMMEDIATE" : "SAVEPOINT request");
     } catch (...) {
-      if (!write) store_.Release(c_);
+      if (mode == Mode::READ) store_.Release(c_);
       throw;
     }
   }
   ~SqliteTx() override {
     if (!done_) {
-      try {
-        c_->Exec("ROLLBACK");
-      } catch (...) {
-        // The connection rolls back by itself when the transaction could not even be kept.
+      if (mode_ == Mode::BATCHED) {
+        RollBackRequest();
+      } else {
+        try {
+          Statement(*c_, "ROLLBACK");
+        } catch (...) {
+          // The connection rolls back by itself when the transaction could not even be kept.
+        }
       }
-      ForgetChangedTokens();  // (nothing changed; forgetting only costs a lookup)
+      tokensChanged_.clear();  // nothing changed
     }
-    if (!write_) store_.Release(c_);
+    if (mode_ == Mode::READ) store_.Release(c_);
   }
 
   // After the commit, so that a lookup cannot cache a replaced token between the change and this.
@@ -119,10 +141,37 @@ class SqliteTx : public StoreTx {
 
   void Commit() override {
     assert(!done_ && "Commit called twice");
-    c_->Exec("COMMIT");
+    if (mode_ == Mode::BATCHED) {
+      // Kept in the batch's transaction; the batch commits it (and forgets the tokens) for all.
+      Statement(*c_, "RELEASE request");
+      done_ = true;
+      return;
+    }
+    Statement(*c_, "COMMIT");
     done_ = true;
     if (write_) c_->NoteWriteCommitted();
     ForgetChangedTokens();
+  }
+
+  bool committed() const { return done_; }
+  // The players whose token a committed request replaced, for the batch to forget after it commits.
+  void TakeChangedTokens(std::vector<int>& into) {
+    into.insert(into.end(), tokensChanged_.begin(), tokensChanged_.end());
+    tokensChanged_.clear();
+  }
+
+  // Undoes a request's part of its batch. False when that failed, so the part may still be in the
+  // batch's transaction (which must then not commit).
+  bool RollBackRequest() {
+    if (done_ || rolledBack_) return !rollbackFailed_;
+    rolledBack_ = true;
+    try {
+      Statement(*c_, "ROLLBACK TO request");
+      Statement(*c_, "RELEASE request");
+    } catch (...) {
+      rollbackFailed_ = true;
+    }
+    return !rollbackFailed_;
   }
 
   std::optional<int> FindUserByDevice(std::string_view device_id) override {
@@ -674,13 +723,18 @@ class SqliteTx : public StoreTx {
  private:
   SqliteStore& store_;
   SqliteConnection* c_;
+  const Mode mode_;
   std::unique_lock<std::mutex> writeLock_;
   std::vector<int> tokensChanged_;  // players whose token this transaction replaced
   bool write_ = false;
   bool done_ = false;
+  bool rolledBack_ = false;
+  bool rollbackFailed_ = false;
 };
 
-SqliteStore::SqliteStore(Options options) : options_(std::move(options)) {
+SqliteStore::SqliteStore(Options options)
+    : options_(std::move(options)),
+      batcher_(kMaxBatch, [this](const std::vector<WriteBatcher::Request*>& batch) { RunBatch(batch); }) {
   if (options_.path.empty() || options_.path == ":memory:") throw StoreError("SqliteStore needs a database file");
   KeepPrivate(options_.path);
   ConfigureSqliteOnce();
@@ -711,6 +765,10 @@ SqliteStore::SqliteStore(Options options) : options_(std::move(options)) {
     }
     c.Exec("COMMIT");
     schemaVersion_ = static_cast<int>(kSqliteMigrations.size());
+    // SQLite's own threshold: the log is copied back once it holds 1,000 pages.
+    checkpointer_ = std::make_unique<WalCheckpointer>(
+        std::make_unique<SqliteConnection>(options_.path, options_, writesFailing_), kCheckpointPages);
+    checkpointer_->Watch(writer_->db());
   } catch (...) {
     c.Exec("ROLLBACK");
     throw;
@@ -745,7 +803,74 @@ std::optional<AuthRow> SqliteStore::FindUserByToken(std::string_view token_hash)
 }
 
 std::unique_ptr<StoreTx> SqliteStore::Begin(bool write) {
-  return std::make_unique<SqliteTx>(*this, write ? nullptr : Acquire(), write);
+  if (write) return std::make_unique<SqliteTx>(*this, nullptr, SqliteTx::Mode::WRITE);
+  return std::make_unique<SqliteTx>(*this, Acquire(), SqliteTx::Mode::READ);
+}
+
+void SqliteStore::Write(const std::function<bool(StoreTx&)>& work) { batcher_.Submit(work); }
+
+void SqliteStore::RunBatch(const std::vector<WriteBatcher::Request*>& batch) {
+  // Begin(true) transactions of this process wait for the whole batch.
+  std::lock_guard lock(writeMutex_);
+  SqliteConnection& c = *writer_;
+  std::size_t next = 0;
+  while (next < batch.size()) {
+    try {
+      Statement(c, "BEGIN IMMEDIATE");
+    } catch (...) {
+      for (; next < batch.size(); ++next) batch[next]->error = std::current_exception();
+      return;
+    }
+    std::vector<WriteBatcher::Request*> kept;  // requests whose part is in this transaction
+    std::vector<int> tokens;
+    bool abandoned = false;
+    while (next < batch.size() && !abandoned) {
+      WriteBatcher::Request& r = *batch[next++];
+      const LedgerScope scope(r.ledger);
+      std::optional<SqliteTx> tx;
+      try {
+        tx.emplace(*this, &c, SqliteTx::Mode::BATCHED);
+        if ((*r.work)(*tx)) {
+          tx->Commit();
+          tx->TakeChangedTokens(tokens);
+          kept.push_back(&r);
+        }
+      } catch (...) {
+        r.error = std::current_exception();
+      }
+      const bool clean = !tx || tx->committed() || tx->RollBackRequest();
+      // A storage failure can make SQLite roll the whole transaction back; a failed savepoint
+      // rollback may leave this request's part in it. Either way the transaction must not commit.
+      abandoned = !clean || sqlite3_get_autocommit(c.db()) != 0;
+    }
+    if (abandoned) {
+      if (sqlite3_get_autocommit(c.db()) == 0) {
+        try {
+          Statement(c, "ROLLBACK");
+        } catch (...) {
+          // The connection rolls back by itself when the transaction could not even be kept.
+        }
+      }
+      const auto lost = std::make_exception_ptr(StoreError("the write was rolled back with its batch after a storage failure"));
+      for (WriteBatcher::Request* r : kept) r->error = lost;
+      continue;  // the requests not run yet go into a transaction of their own
+    }
+    try {
+      Statement(c, "COMMIT");
+    } catch (...) {
+      const auto failed = std::current_exception();
+      try {
+        Statement(c, "ROLLBACK");
+      } catch (...) {
+      }
+      for (WriteBatcher::Request* r : kept) r->error = failed;
+      continue;
+    }
+    c.NoteWriteCommitted();
+    for (const int user : tokens) tokens_.Forget(user);
+    ++batches_;
+    batchedRequests_ += kept.size();
+  }
 }
 
 }  // namespace pellumo::server

@@ -8,6 +8,7 @@
 
 #include "server/store/StoreRows.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -170,6 +171,10 @@ class LedgerScope {
     current_ = &mine_;
   }
   ~LedgerScope() { current_ = previous_; }
+  struct Entry;
+  // Puts another thread's scope (or none, when null) in force on this thread, for work run on
+  // behalf of that thread while it waits.
+  explicit LedgerScope(const Entry* borrowed) : previous_(current_) { current_ = borrowed; }
   LedgerScope(const LedgerScope&) = delete;
   LedgerScope& operator=(const LedgerScope&) = delete;
 
@@ -191,6 +196,16 @@ class Store {
   virtual ~Store() = default;
   // `write` = the transaction will change something (takes the write lock at once).
   virtual std::unique_ptr<StoreTx> Begin(bool write) = 0;
+  // Runs `work` in a write transaction: committed when it returns true, rolled back when it returns
+  // false or throws (the exception reaches the caller, as does a failed commit). Returns once the
+  // outcome is as durable as Commit makes it. A backend may run the work of several callers in
+  // one transaction of the database, each in a savepoint of its own, on the thread of one of
+  // them: `work` must not depend on the thread it runs on (the caller's LedgerScope goes with it)
+  // nor begin another write transaction.
+  virtual void Write(const std::function<bool(StoreTx&)>& work) {
+    auto tx = Begin(true);
+    if (work(*tx)) tx->Commit();
+  }
   // The account of a session token's hash, as FindUserByTokenHash finds it in a read transaction
   // of its own. A backend may answer from memory for a token it has verified before, as long as it
   // forgets the token once it has been replaced.

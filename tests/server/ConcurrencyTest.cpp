@@ -1,7 +1,9 @@
 // Fifty copies of one claim sent at the same moment, each on its own connection, pay exactly once.
 #include "ServerFixture.h"
 
+#include "server/GameServer.h"
 #include "server/api/Services.h"
+#include "server/rules/TeaserLevels.h"
 
 #include <latch>
 #include <thread>
@@ -126,9 +128,13 @@ TEST_F(Concurrency, ATeaserLevelPaysOnceAndOnlyReachedLevelsPay) {
   ASSERT_GE(paid, 1) << "the claim of level 2 is always open";
   for (int i = 0; i < kCopies; ++i)
     EXPECT_EQ(levelCodes[static_cast<std::size_t>(i)] == 0, i < paid) << "level " << i + 2;
+  // Levels pay what the level table says (later levels pay more than the first ones).
+  const TeaserLevels levels = TeaserLevels::Load(DefaultLevelsPath());
+  int expected = 20;
+  for (int level = 2; level <= paid + 1; ++level) expected += levels.Reward(level).value_or(-1000);
   const Json state = player.Call(CmdEnum::CONFIG).data();
   EXPECT_EQ(state["teaser_level"], paid + 1);
-  EXPECT_EQ(state["coin"], 20 + 10 * paid);
+  EXPECT_EQ(state["coin"], expected);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "server/store/WalCheckpointer.h"
+
+#include "server/store/SqliteQuery.h"
+
+#include <sqlite3.h>
+
+namespace pellumo::server {
+
+WalCheckpointer::WalCheckpointer(std::unique_ptr<SqliteConnection> connection, int threshold_pages)
+    : connection_(std::move(connection)), threshold_(threshold_pages) {
+  // This connection writes nothing, so its own automatic checkpoint would never run anyway.
+  sqlite3_wal_autocheckpoint(connection_->db(), 0);
+  thread_ = std::thread([this] { Run(); });
+}
+
+WalCheckpointer::~WalCheckpointer() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void WalCheckpointer::Watch(sqlite3* writer) { sqlite3_wal_hook(writer, &WalCheckpointer::OnCommit, this); }
+
+int WalCheckpointer::OnCommit(void* self, sqlite3*, const char*, int pages) {
+  auto& me = *static_cast<WalCheckpointer*>(self);
+  if (pages >= me.threshold_) {
+    {
+      std::lock_guard lock(me.mutex_);
+      me.due_ = true;
+    }
+    me.wake_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void WalCheckpointer::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return due_ || stop_; });
+    if (stop_) return;
+    due_ = false;
+    lock.unlock();
+    // Passive: copies what no reader still needs and never waits for a lock. A failure (a full
+    // disk, a reader holding an old snapshot) leaves the log to grow until the next attempt; the
+    // writes themselves report storage failures on their own.
+    sqlite3_wal_checkpoint_v2(connection_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+    ++completed_;
+  }
+}
+
+int WalCheckpointer::Completed() const {
+  std::lock_guard lock(mutex_);
+  return completed_;
+}
+
+}  // namespace pellumo::server
