@@ -767,7 +767,7 @@ SqliteStore::SqliteStore(Options options)
     schemaVersion_ = static_cast<int>(kSqliteMigrations.size());
     // SQLite's own threshold: the log is copied back once it holds 1,000 pages.
     checkpointer_ = std::make_unique<WalCheckpointer>(
-        std::make_unique<SqliteConnection>(options_.path, options_, writesFailing_), kCheckpointPages);
+        std::make_unique<SqliteConnection>(options_.path, options_, writesFailing_), kCheckpointPages, writeMutex_);
     checkpointer_->Watch(writer_->db());
   } catch (...) {
     c.Exec("ROLLBACK");
@@ -775,7 +775,11 @@ SqliteStore::SqliteStore(Options options)
   }
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+  // The checkpoint thread uses the write mutex and is called from the writer's commits.
+  if (writer_) sqlite3_wal_hook(writer_->db(), nullptr, nullptr);
+  checkpointer_.reset();
+}
 
 SqliteConnection* SqliteStore::Acquire() {
   std::unique_lock lock(mutex_);

@@ -65,7 +65,7 @@ class SqliteStore : public Store {
   void RunBatch(const std::vector<WriteBatcher::Request*>& batch);
 
   Options options_;
-  std::unique_ptr<WalCheckpointer> checkpointer_;  // (before the writer: it goes last, after the writer's hook)
+  std::unique_ptr<WalCheckpointer> checkpointer_;  // stopped first by the destructor
   std::unique_ptr<SqliteConnection> writer_;  // every write transaction's, one at a time
   std::vector<std::unique_ptr<SqliteConnection>> all_;  // the readers' pool
   std::vector<SqliteConnection*> free_;

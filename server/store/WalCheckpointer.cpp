@@ -5,9 +5,16 @@
 #include <sqlite3.h>
 
 namespace pellumo::server {
+namespace {
 
-WalCheckpointer::WalCheckpointer(std::unique_ptr<SqliteConnection> connection, int threshold_pages)
-    : connection_(std::move(connection)), threshold_(threshold_pages) {
+// The log is brought back to its beginning once it is this many times the threshold.
+constexpr int kRestartFactor = 4;
+
+}  // namespace
+
+WalCheckpointer::WalCheckpointer(std::unique_ptr<SqliteConnection> connection, int threshold_pages,
+                                 std::mutex& writers)
+    : connection_(std::move(connection)), threshold_(threshold_pages), writers_(writers) {
   // This connection writes nothing, so its own automatic checkpoint would never run anyway.
   sqlite3_wal_autocheckpoint(connection_->db(), 0);
   thread_ = std::thread([this] { Run(); });
@@ -26,7 +33,9 @@ void WalCheckpointer::Watch(sqlite3* writer) { sqlite3_wal_hook(writer, &WalChec
 
 int WalCheckpointer::OnCommit(void* self, sqlite3*, const char*, int pages) {
   auto& me = *static_cast<WalCheckpointer*>(self);
-  if (pages >= me.threshold_) {
+  // A log shorter than what was copied has started again from its beginning.
+  if (pages < me.copied_) me.copied_ = 0;
+  if (pages - me.copied_ >= me.threshold_) {
     {
       std::lock_guard lock(me.mutex_);
       me.due_ = true;
@@ -46,7 +55,17 @@ void WalCheckpointer::Run() {
     // Passive: copies what no reader still needs and never waits for a lock. A failure (a full
     // disk, a reader holding an old snapshot) leaves the log to grow until the next attempt; the
     // writes themselves report storage failures on their own.
-    sqlite3_wal_checkpoint_v2(connection_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3* db = connection_->db();
+    int log = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK)
+      copied_ = copied;
+    if (log >= kRestartFactor * threshold_) {
+      // What was appended during the copy, with this process's writers held off, so that the
+      // next write finds the log copied in full and starts it again from the beginning.
+      std::lock_guard writers(writers_);
+      if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK)
+        copied_ = copied;
+    }
     lock.lock();
     ++completed_;
   }

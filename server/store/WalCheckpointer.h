@@ -2,9 +2,15 @@
 // Copies the write-ahead log back into the database file on a thread of its own. Left to SQLite,
 // the commit that finds the log past its threshold does this itself: a few milliseconds of reads,
 // writes and syncs during which every queued write of the process waits. Here the writer's commit
-// only signals; the copy runs beside the next writes (a passive checkpoint takes no write lock).
+// only signals; the copy runs beside the next writes (a passive checkpoint takes no write lock),
+// each time `threshold` pages more have been appended. The log can only start again from its
+// beginning once a checkpoint has copied all of it, which never happens while writes keep
+// appending; so once the log is 4 times the threshold, the thread takes the process's write lock
+// for a checkpoint of what was appended since its last copy (its syncs hold writes up for a few
+// milliseconds, a quarter as often as SQLite's own checkpoints would).
 // A commit is as durable either way: what a checkpoint moves is already committed in the log.
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -20,8 +26,8 @@ class SqliteConnection;
 class WalCheckpointer {
  public:
   // Checkpoints through `connection` (a connection of its own, used by no one else) once the log
-  // holds `threshold_pages` pages.
-  WalCheckpointer(std::unique_ptr<SqliteConnection> connection, int threshold_pages);
+  // holds `threshold_pages` pages; `writers` is the mutex this process's write transactions hold.
+  WalCheckpointer(std::unique_ptr<SqliteConnection> connection, int threshold_pages, std::mutex& writers);
   ~WalCheckpointer();  // stops the thread (a checkpoint in progress finishes first)
 
   // Takes over the log-size hook of the writer connection `writer`: after each of its commits,
@@ -38,6 +44,8 @@ class WalCheckpointer {
 
   std::unique_ptr<SqliteConnection> connection_;
   const int threshold_;
+  std::mutex& writers_;
+  std::atomic<int> copied_{0};  // pages of the log copied by the last checkpoint
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool due_ = false;
