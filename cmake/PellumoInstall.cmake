@@ -75,9 +75,9 @@ set(CPACK_DEBIAN_CLIENT_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS
     "${pellumo_common_depends}, fonts-quicksand, fonts-dejavu-core, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_CLIENT_DESCRIPTION "casual quiz-and-puzzle game
-Trivia quizzes, real-time quiz duels, picture puzzles, a slot machine and daily rewards. The
-game starts its own local game server, so it plays on one machine with no account anywhere;
-pellumo --server URL plays against a pellumo-server instead.")
+Trivia quizzes, real-time quiz duels, picture puzzles, a slot machine and daily
+rewards. The game starts its own local game server, so it plays on one machine
+with no account anywhere; pellumo --server URL plays against a pellumo-server.")
 
 set(CPACK_COMPONENT_SERVER_GROUP server)
 set(CPACK_COMPONENT_SERVER_SYSTEM_GROUP server)
@@ -85,10 +85,11 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME pellumo-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "${pellumo_common_depends}, adduser")
 set(CPACK_DEBIAN_SERVER_DESCRIPTION "game server of the Pellumo quiz-and-puzzle game
-The standalone server several players share: every command of the game, quiz battles over
-Socket.IO, the dollar draws and the operator console, with the players' state in SQLite. It
-runs as the system service pellumo-server (user pellumo, data in /var/lib/pellumo, rules in
-/etc/pellumo/config.json). pellumo-verify recomputes published draws and slot spins.")
+The standalone server several players share: every command of the game, quiz
+battles over Socket.IO, the dollar draws and the operator console, with the
+players' state in SQLite. It runs as the system service pellumo-server (user
+pellumo, data in /var/lib/pellumo, rules in /etc/pellumo/config.json).
+pellumo-verify recomputes published draws and slot spins.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     "${CMAKE_SOURCE_DIR}/packaging/server/conffiles"
     "${CMAKE_SOURCE_DIR}/packaging/server/postinst"
@@ -100,7 +101,7 @@ set(CPACK_DEBIAN_COMMON_PACKAGE_NAME pellumo-common)
 set(CPACK_DEBIAN_COMMON_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_COMMON_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_COMMON_DESCRIPTION "question bank and puzzle levels of the Pellumo game
-The trivia questions and the teaser level table, which the game (its built-in server) and
-pellumo-server both load.")
+The trivia questions and the teaser level table, which the game (its built-in
+server) and pellumo-server both load.")
 
 include(CPack)
