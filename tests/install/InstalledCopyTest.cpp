@@ -178,7 +178,7 @@ std::string LogLine(const std::string& log, const std::string& msg) {
 }
 
 TEST_F(InstalledCopy, TheServerAnswersFromItsPrefixWithTheQuestionsInstalledBesideIt) {
-  Install({"server", "common"});
+  ASSERT_NO_FATAL_FAILURE(Install({"server", "common"}));
   const fs::path data = root_ / "server-data";
   const fs::path errors = root_ / "server.log";
   Program server({(prefix_ / "bin" / "pellumo-server").string(), "--port", "0", "--data", data.string()}, work_,
@@ -227,7 +227,7 @@ TEST_F(InstalledCopy, TheServerAnswersFromItsPrefixWithTheQuestionsInstalledBesi
 }
 
 TEST_F(InstalledCopy, TheClientReachesTheHubWithItsOwnServerAndResources) {
-  Install({"client", "common"});
+  ASSERT_NO_FATAL_FAILURE(Install({"client", "common"}));
   const fs::path data = root_ / "client-data";
   const fs::path errors = root_ / "client.log";
   Program client({(prefix_ / "bin" / "pellumo").string(), "--headless", "--frames", "300", "--data", data.string(),
