@@ -7,7 +7,8 @@
 // beginning once a checkpoint has copied all of it, which never happens while writes keep
 // appending; so once the log is 4 times the threshold, the thread takes the process's write lock
 // for a checkpoint of what was appended since its last copy (its syncs hold writes up for a few
-// milliseconds, a quarter as often as SQLite's own checkpoints would).
+// milliseconds, a quarter as often as SQLite's own checkpoints would). Should the thread fall
+// behind to 6 times the threshold, the writer's commit checkpoints by itself.
 // A commit is as durable either way: what a checkpoint moves is already committed in the log.
 
 #include <atomic>
@@ -46,6 +47,7 @@ class WalCheckpointer {
   const int threshold_;
   std::mutex& writers_;
   std::atomic<int> copied_{0};  // pages of the log copied by the last checkpoint
+  std::mutex checkpointing_;     // held by each checkpoint, the thread's and the writer's own
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool due_ = false;

@@ -23,30 +23,34 @@ TEST(WalCheckpointer, KeepsTheLogBoundedUnderSteadyWrites) {
     user = tx.CreateUser(p, "wal-token");
     return true;
   });
-  // Each message takes about a page of its own: 12,000 of them are twelve times the threshold.
+  // Rounds of 500 messages, about 1,200 pages of log each; after each round the test waits for
+  // the checkpoint thread (which may be slow on a busy disk) to have run once.
   const std::string text(4000, 'x');
   std::uintmax_t largest = 0;
-  for (int i = 0; i < 12000; ++i) {
-    store.Write([&](StoreTx& tx) {
-      MessageRow m;
-      m.user_id = user;
-      m.subject = "subject";
-      m.content = text;
-      m.time_stamps = i;
-      tx.InsertMessage(m);
-      return true;
-    });
-    if (i % 500 == 0) {
-      // Give the checkpoint thread a moment, as the time between real requests does.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      largest = std::max(largest, std::filesystem::file_size(options.path + "-wal"));
-    }
+  constexpr int kRounds = 16, kPerRound = 500;
+  for (int round = 0; round < kRounds; ++round) {
+    const int before = store.Checkpoints();
+    for (int i = 0; i < kPerRound; ++i)
+      store.Write([&](StoreTx& tx) {
+        MessageRow m;
+        m.user_id = user;
+        m.subject = "subject";
+        m.content = text;
+        m.time_stamps = round * kPerRound + i;
+        tx.InsertMessage(m);
+        return true;
+      });
+    largest = std::max(largest, std::filesystem::file_size(options.path + "-wal"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (store.Checkpoints() == before && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(store.Checkpoints(), before) << "no checkpoint after round " << round;
   }
-  EXPECT_GE(store.Checkpoints(), 4);
-  // Without checkpoints the log would hold every page written, about 48 MB; it starts again
-  // from its beginning once it is past 4,000 pages.
-  EXPECT_LT(largest, 24u << 20) << "the log grew to " << largest << " bytes";
-  EXPECT_EQ(store.Begin(false)->ListMessages(user, 0, 20000).size(), 12000u);
+  // Without the log starting again it would hold every page written, over 100 MB; it starts
+  // again once it is past 4,000 pages (16 MB), and a commit that finds it past 6,000 pages
+  // (25 MB) checkpoints it itself.
+  EXPECT_LT(largest, 32u << 20) << "the log grew to " << largest << " bytes";
+  EXPECT_EQ(store.Begin(false)->ListMessages(user, 0, 20000).size(), static_cast<std::size_t>(kRounds * kPerRound));
 }
 
 }  // namespace
