@@ -12,9 +12,13 @@ namespace {
 
 Result<Bitmap> FromSurface(SDL_Surface* loaded, const std::string& what) {
   if (!loaded) return Error{what + ": " + IMG_GetError()};
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) return Error{what + ": cannot convert to RGBA: " + SDL_GetError()};
+  // Pictures with alpha come out of the decoder as RGBA already: no converted copy for those.
+  SDL_Surface* rgba = loaded;
+  if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+    rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return Error{what + ": cannot convert to RGBA: " + SDL_GetError()};
+  }
   Bitmap bitmap(rgba->w, rgba->h);
   SDL_LockSurface(rgba);
   for (int y = 0; y < rgba->h; ++y) {
