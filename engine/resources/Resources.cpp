@@ -171,6 +171,13 @@ std::shared_ptr<Sprite> Resources::GetGraySprite(const std::shared_ptr<Sprite>& 
   return gray;
 }
 
+std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> Resources::CachedSprites() const {
+  std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> out;
+  for (const auto& [path, sprite] : sprites_)
+    if (sprite) out.emplace_back(path, sprite);
+  return out;
+}
+
 void Resources::PutSprite(std::string path, std::shared_ptr<Sprite> sprite) { sprites_[std::move(path)] = std::move(sprite); }
 
 size_t Resources::ReleaseUnused() {

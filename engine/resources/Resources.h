@@ -64,6 +64,8 @@ class Resources {
   // Drops cached sprites that nothing else holds.
   size_t ReleaseUnused();
   size_t cachedSpriteCount() const { return sprites_.size(); }
+  // Every cached sprite (misses left out), by its path.
+  std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> CachedSprites() const;
 
  private:
   // What a decode of a picture found: no file (`file` empty), a file that did not decode

@@ -80,6 +80,7 @@ struct HttpClient::Impl {
   std::deque<std::shared_ptr<HttpTransfer::State>> refused;
   // Transfers libcurl finished (answered or failed), delivered at the next Poll().
   std::vector<std::shared_ptr<HttpTransfer::State>> finished;
+  std::function<void(const HttpRequest&)> observer;
   bool polling = false;
 
   // Moves every transfer as far as it can go without waiting; the ones that ended join
@@ -201,7 +202,12 @@ void HttpClient::SetOptions(Options options) { impl_->options = std::move(option
 
 const HttpClient::Options& HttpClient::options() const { return impl_->options; }
 
+void HttpClient::SetSendObserver(std::function<void(const HttpRequest&)> observer) {
+  impl_->observer = std::move(observer);
+}
+
 HttpTransfer HttpClient::Send(HttpRequest request, HttpTransfer::Callback onDone) {
+  if (impl_->observer) impl_->observer(request);
   auto state = std::make_shared<HttpTransfer::State>();
   if (onDone) state->callbacks.push_back(std::move(onDone));
 

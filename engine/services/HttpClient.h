@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,10 @@ class HttpClient {
   // (at once when one ended already). False at once when nothing is in flight. Not from inside a
   // callback.
   bool WaitForActivity(double seconds);
+
+  // Sees every request as Send() takes it, before it goes out (a benchmark records the start-up
+  // requests this way to replay them without the game around them). Empty: none.
+  void SetSendObserver(std::function<void(const HttpRequest&)> observer);
 
   // Transfers sent and neither delivered nor cancelled yet.
   std::size_t InFlight() const;
