@@ -19,12 +19,18 @@ Result<Bitmap> FromSurface(SDL_Surface* loaded, const std::string& what) {
     SDL_FreeSurface(loaded);
     if (!rgba) return Error{what + ": cannot convert to RGBA: " + SDL_GetError()};
   }
-  Bitmap bitmap(rgba->w, rgba->h);
+  Bitmap bitmap;
+  bitmap.width = rgba->w;
+  bitmap.height = rgba->h;
   SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y) {
-    std::memcpy(&bitmap.pixels[static_cast<size_t>(y) * rgba->w * 4],
-                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                static_cast<size_t>(rgba->w) * 4);
+  const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
+  const size_t row = static_cast<size_t>(rgba->w) * 4;
+  if (static_cast<size_t>(rgba->pitch) == row) {
+    bitmap.pixels.assign(pixels, pixels + row * rgba->h);  // one copy, no zeroing first
+  } else {
+    bitmap.pixels.resize(row * rgba->h);
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(&bitmap.pixels[static_cast<size_t>(y) * row], pixels + static_cast<size_t>(y) * rgba->pitch, row);
   }
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);

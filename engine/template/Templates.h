@@ -33,7 +33,7 @@ class Templates {
   Result<std::unique_ptr<Node>> BuildFromJson(const nlohmann::json& json, std::string_view label);
   bool Exists(std::string_view path) const;
   // The pictures the template at `path` names ("sprite" fields, its nested templates' and its
-  // overrides' included), each once, in the order they appear; empty for a missing template.
+  // overrides' included), each once; empty for a missing template.
   // What a screen will show, for decoding ahead of it.
   std::vector<std::string> SpritesOf(std::string_view path);
   void ClearCache() { cache_.clear(); }
