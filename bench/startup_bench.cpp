@@ -305,7 +305,9 @@ int BareMemory(const std::string& list) {
 
 // Runs this program with `args`; its RESULT lines by key (empty when it failed).
 std::map<std::string, std::string> Child(const std::string& args) {
-  const std::string command = "/proc/self/exe --child " + args + " 2>/dev/null";
+  // The shell would read /proc/self/exe as itself: name this program by its path.
+  static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "'" + self + "' --child " + args + " 2>/dev/null";
   std::map<std::string, std::string> results;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return results;
