@@ -20,7 +20,8 @@ struct Sprite;
 // Finds the game's packaged resources by path ("Texture/icon_coin", "Sound/bg", "Config/level",
 // "templates/UI/MainPanel") in an ordered list of root folders: the build's generated resources
 // first, then the source tree's resources. Sprites are decoded once and kept for the run; a
-// missing sprite is remembered as missing, so asking again costs nothing.
+// missing sprite is remembered as missing, so asking again costs nothing. An installed copy has
+// one root, its share/pellumo/resources.
 //
 // Pictures a screen will need may be prefetched: decoded on worker threads while the main thread
 // does other work (the start-up requests), so asking for one then only makes its texture.
@@ -29,7 +30,8 @@ class Resources {
   explicit Resources(std::vector<std::filesystem::path> roots);
   ~Resources();
 
-  // The default roots: $PELLUMO_RESOURCES (':'-separated) if set, else the folders compiled in.
+  // The default roots: $PELLUMO_RESOURCES (':'-separated) if set; else, for an installed copy,
+  // <program folder>/../share/pellumo/resources; else the build's and the source tree's folders.
   static std::vector<std::filesystem::path> DefaultRoots();
 
   const std::vector<std::filesystem::path>& roots() const { return roots_; }
