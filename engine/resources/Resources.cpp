@@ -135,6 +135,7 @@ std::shared_ptr<Sprite> Resources::GetSprite(std::string_view path) {
     it->second->Run(*this, key);
     decoded = std::move(it->second->decoded);
     prefetched_.erase(it);
+    if (prefetched_.empty()) pool_.reset();  // no idle threads kept for the rest of the run
   } else {
     decoded = Decode(*this, key);
   }
@@ -162,6 +163,7 @@ void Resources::AdoptPrefetched() {
     sprites_.emplace(it->first, MakeSprite(it->first, it->second->decoded));
     it = prefetched_.erase(it);
   }
+  if (prefetched_.empty()) pool_.reset();
 }
 
 std::shared_ptr<Sprite> Resources::GetGraySprite(const std::shared_ptr<Sprite>& sprite) {
