@@ -59,6 +59,26 @@ class BackendTest : public ::testing::TestWithParam<Backend> {
                                              ::pellumo::server::test::Backend::Postgres),            \
                            ::pellumo::server::test::BackendName)
 
+// The database of the running test's backend, for a server the test starts: none on SQLite (the
+// data directory's pellumo.db), on PostgreSQL a database of the test's own, dropped at the end.
+class TestDatabase {
+ public:
+  TestDatabase();
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  Backend backend() const { return url_.empty() ? Backend::Sqlite : Backend::Postgres; }
+  // The server's --database (server.database): "" on SQLite.
+  const std::string& url() const { return url_; }
+  // A store of its own on the database of the server whose data directory is `data_dir`.
+  std::unique_ptr<Store> Open(const std::string& data_dir, int connections = 1) const;
+
+ private:
+  std::string name_;
+  std::string url_;
+};
+
 class ServerFixture {
  public:
   // With `log`, the server writes its log lines (info and above) there. `levels` is the teaser
@@ -70,7 +90,7 @@ class ServerFixture {
   void Restart();
 
   GameServer& server() { return *server_; }
-  Backend backend() const { return database_.empty() ? Backend::Sqlite : Backend::Postgres; }
+  Backend backend() const { return database_.backend(); }
   // A store of its own on the server's database, as another process (the operator's) sees it.
   std::unique_ptr<Store> OpenStore(int connections = 1) const;
   const std::string& data_dir() const { return dir_.path(); }
@@ -89,8 +109,8 @@ class ServerFixture {
   GameConfig config_;
   std::FILE* log_;
   std::string levels_;
+  TestDatabase database_;
   std::unique_ptr<GameServer> server_;
-  std::string database_;  // the PostgreSQL database of this fixture ("" on SQLite)
 
   void Launch(unsigned short port);
 };
