@@ -40,9 +40,10 @@ wire::KeySet TestKeys();
 // quiz's minimum answer time unless a test sets them.
 GameConfig TestConfig();
 
-// The storage a test's server runs on. A suite that touches storage runs once per backend:
-// derive its fixture from BackendTest (or name BackendTest itself), write TEST_P, and add
-// INSTANTIATE_BACKENDS(Suite). The ServerFixtures of such a test use the test's backend.
+// The storage a test's server runs on. A suite that touches storage runs once per backend: its
+// fixture derives from BackendTest, its tests are TEST_P, and INSTANTIATE_BACKENDS(Suite) runs
+// them as Backends/Suite.Test/Sqlite and /Postgres. The ServerFixtures and TestDatabases of such
+// a test use the test's backend.
 enum class Backend { Sqlite, Postgres };
 void PrintTo(Backend backend, std::ostream* out);
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
