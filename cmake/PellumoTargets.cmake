@@ -1,5 +1,12 @@
 # Shared settings for every Pellumo target.
 
+# Every test program and bench links most of the libraries; lld links them several times faster
+# than the default ld.bfd (scripts/bootstrap installs it).
+find_program(PELLUMO_LLD ld.lld)
+if(PELLUMO_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 set(PELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
 
