@@ -21,8 +21,29 @@ function(pellumo_target_defaults target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   # Boost 1.74's asio/awaitable.hpp uses std::exchange without including <utility> (g++ 12, C++20).
-  target_compile_options(${target} PRIVATE -include utility)
+  # A target with a precompiled header gets <utility> from it instead: an -include before the
+  # precompiled header would keep GCC from using it.
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  if(PELLUMO_PCH AND count GREATER_EQUAL 4)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    set(headers ${PELLUMO_PCH_HEADERS})
+    if("GTest::gtest" IN_LIST links)
+      list(APPEND headers ${PELLUMO_PCH_TEST_HEADERS})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  else()
+    target_compile_options(${target} PRIVATE -include utility)
+  endif()
 endfunction()
+
+# Headers parsed once per target (its precompiled header) rather than once per source file: the
+# standard library's most used parts and nlohmann::json, which most files include, and for the
+# test programs GoogleTest. A target of a few files gains nothing and gets none.
+option(PELLUMO_PCH "Precompile the common headers of each target of 4 or more files" ON)
+set(PELLUMO_PCH_HEADERS <utility> <algorithm> <chrono> <cstdint> <functional> <map> <memory>
+    <optional> <string> <string_view> <vector> <nlohmann/json.hpp>)
+set(PELLUMO_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <filesystem> <fstream> <thread>)
 
 # pellumo_library(<target> DIR <folder> [FOLDERS <sub-folders...>] [EXCLUDE <regex>]
 #                  [PUBLIC <libs...>] [PRIVATE <libs...>])
