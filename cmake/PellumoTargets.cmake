@@ -35,7 +35,16 @@ function(pellumo_target_defaults target)
   else()
     target_compile_options(${target} PRIVATE -include utility)
   endif()
+  # The test programs' own sources: assertions expand to much code that -O2 spends long on.
+  # The libraries they link, which are what the tests check, stay as optimised as the program.
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if("GTest::gtest" IN_LIST links AND PELLUMO_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${PELLUMO_TEST_OPTIMIZE}>)
+  endif()
 endfunction()
+
+set(PELLUMO_TEST_OPTIMIZE "-Og" CACHE STRING
+    "Optimisation of the test programs' own sources in optimised builds (empty: as the libraries)")
 
 # Headers parsed once per target (its precompiled header) rather than once per source file: the
 # standard library's most used parts and nlohmann::json, which most files include, and for the
