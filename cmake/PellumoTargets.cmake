@@ -25,19 +25,14 @@ function(pellumo_target_defaults target)
   # precompiled header would keep GCC from using it.
   get_target_property(sources ${target} SOURCES)
   list(LENGTH sources count)
-  if(PELLUMO_PCH AND count GREATER_EQUAL 4)
-    get_target_property(links ${target} LINK_LIBRARIES)
-    set(headers ${PELLUMO_PCH_HEADERS})
-    if("GTest::gtest" IN_LIST links)
-      list(APPEND headers ${PELLUMO_PCH_TEST_HEADERS})
-    endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(PELLUMO_PCH AND count GREATER_EQUAL 4 AND "GTest::gtest" IN_LIST links)
+    target_precompile_headers(${target} PRIVATE ${PELLUMO_PCH_TEST_HEADERS})
   else()
     target_compile_options(${target} PRIVATE -include utility)
   endif()
   # The test programs' own sources: assertions expand to much code that -O2 spends long on.
   # The libraries they link, which are what the tests check, stay as optimised as the program.
-  get_target_property(links ${target} LINK_LIBRARIES)
   if("GTest::gtest" IN_LIST links AND PELLUMO_TEST_OPTIMIZE)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${PELLUMO_TEST_OPTIMIZE}>)
   endif()
@@ -46,13 +41,14 @@ endfunction()
 set(PELLUMO_TEST_OPTIMIZE "-Og" CACHE STRING
     "Optimisation of the test programs' own sources in optimised builds (empty: as the libraries)")
 
-# Headers parsed once per target (its precompiled header) rather than once per source file: the
-# standard library's most used parts and nlohmann::json, which most files include, and for the
-# test programs GoogleTest. A target of a few files gains nothing and gets none.
-option(PELLUMO_PCH "Precompile the common headers of each target of 4 or more files" ON)
-set(PELLUMO_PCH_HEADERS <utility> <algorithm> <chrono> <cstdint> <functional> <map> <memory>
-    <optional> <string> <string_view> <vector> <nlohmann/json.hpp>)
-set(PELLUMO_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <filesystem> <fstream> <thread>)
+# Headers each test program parses once (its precompiled header) rather than once per source file:
+# GoogleTest, nlohmann::json and the standard library's most used parts. Only the test programs
+# have one: in the -O2 libraries, g++ 12 then reports false -Warray-bounds in std::string. A
+# program of a few files gains nothing and gets none.
+option(PELLUMO_PCH "Precompile the common headers of each test program of 4 or more files" ON)
+set(PELLUMO_PCH_TEST_HEADERS <utility> <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+    <algorithm> <chrono> <cstdint> <filesystem> <fstream> <functional> <map> <memory> <optional>
+    <string> <string_view> <thread> <vector>)
 
 # pellumo_library(<target> DIR <folder> [FOLDERS <sub-folders...>] [EXCLUDE <regex>]
 #                  [PUBLIC <libs...>] [PRIVATE <libs...>])
