@@ -1,6 +1,6 @@
 # Shared settings for every Pellumo target.
 
-# Every test program and bench links most of the libraries; lld links them several times faster
+# Every test program and bench links most of the libraries; lld links them about three times faster
 # than the default ld.bfd (scripts/bootstrap installs it).
 find_program(PELLUMO_LLD ld.lld)
 if(PELLUMO_LLD)
