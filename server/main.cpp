@@ -19,9 +19,12 @@ constexpr const char* kUsage = R"(usage: pellumo-server [options]
   --data DIR        data directory: database and, without configured keys, the key file
                     (default ./pellumo-data)
   --config FILE     JSON file of game rules and settings (default: built-in rules, see docs/server.md)
-  --questions FILE  question bank (default: the one shipped in server/data)
-  --levels DIR      teaser level table, one level_<N>.json per level (default: the client's,
-                    resources/levels)
+  --questions FILE  question bank (default: the one installed with the server,
+                    ../share/pellumo/questions.json from the program's folder; run from the
+                    build folder, server/data/questions.json of the source tree)
+  --levels DIR      teaser level table, one level_<N>.json per level (default: the one installed
+                    with the server, ../share/pellumo/levels; from the build folder, the
+                    source tree's resources/levels)
   --log-level L     debug, info, warn, error or off (default info)
   --tls-cert FILE   serve HTTPS with this PEM certificate (chain); needs --tls-key
   --tls-key FILE    the PEM private key of --tls-cert
