@@ -33,12 +33,16 @@ struct ServerSettings {
   int replay_max_nonces = 200000;   // bodies remembered within the window to refuse replays
   std::string sqlite_synchronous = "NORMAL";  // NORMAL or FULL (FULL also survives power loss)
   std::string public_url;           // base URL players reach; "" = http(s)://<address>:<port>
+  // Other pellumo-server processes use the same SQLite file: request nonces are kept in the
+  // database and verified tokens are not cached. (A PostgreSQL database is always shared.)
+  bool shared_database = false;
   bool operator==(const ServerSettings&) const = default;
 };
 PELLUMO_WIRE_RECORD(ServerSettings, threads, max_body_bytes, rate_limit_per_second, rate_limit_burst,
                     rate_limit_buckets, register_per_minute, register_burst, client_address, max_connections,
                     max_connections_per_address, header_timeout_seconds, idle_timeout_seconds,
-                    request_window_seconds, replay_max_nonces, sqlite_synchronous, public_url);
+                    request_window_seconds, replay_max_nonces, sqlite_synchronous, public_url,
+                    shared_database);
 
 // Keys may be given here; the environment variables override them. Never logged.
 struct KeySettings {
