@@ -20,6 +20,7 @@
 #include "server/rules/PlayerRules.h"
 #include "server/rules/QuestionBank.h"
 #include "server/rules/Random.h"
+#include "server/store/PgStore.h"
 #include "server/store/SqliteStore.h"
 
 #include <atomic>
@@ -116,7 +117,7 @@ struct GameServer::Impl {
   std::unique_ptr<wire::TkSigner> tk;
   QuestionBank bank;
   TeaserLevels levels;
-  std::unique_ptr<SqliteStore> store;
+  std::unique_ptr<Store> store;
   Logger log;
   Metrics metrics;
   RefusalLog refusals{log, metrics};
@@ -342,12 +343,23 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
   s.log.Info("teaser level table", {{"path", levels}, {"levels", std::to_string(s.levels.size())}});
 
   try {
-    SqliteStore::Options storeOptions;
-    storeOptions.path = (std::filesystem::path(s.options.data_dir) / "pellumo.db").string();
-    storeOptions.connections = s.config.server.threads + 2;
-    storeOptions.synchronous_full = s.config.server.sqlite_synchronous == "FULL";
-    storeOptions.shared = s.config.server.shared_database;
-    s.store = std::make_unique<SqliteStore>(storeOptions);
+    const std::string database = s.options.database.empty() ? s.config.server.database : s.options.database;
+    if (!database.empty()) {
+      PgStore::Options storeOptions;
+      storeOptions.url = database;
+      storeOptions.connections =
+          s.config.server.database_connections > 0 ? s.config.server.database_connections : s.config.server.threads + 2;
+      s.store = std::make_unique<PgStore>(storeOptions);
+      s.log.Info("database", {{"postgresql", PgStore::Redacted(database)},
+                              {"connections", std::to_string(storeOptions.connections)}});
+    } else {
+      SqliteStore::Options storeOptions;
+      storeOptions.path = (std::filesystem::path(s.options.data_dir) / "pellumo.db").string();
+      storeOptions.connections = s.config.server.threads + 2;
+      storeOptions.synchronous_full = s.config.server.sqlite_synchronous == "FULL";
+      storeOptions.shared = s.config.server.shared_database;
+      s.store = std::make_unique<SqliteStore>(storeOptions);
+    }
   } catch (const StoreError& e) {
     error = e.what();
     return nullptr;

@@ -1,4 +1,4 @@
-// The game server assembled: configuration, keys, question bank, SQLite store, the command
+// The game server assembled: configuration, keys, question bank, store (SQLite or PostgreSQL), the command
 // table and the HTTP transport. The standalone program and the embedded form both use it.
 #pragma once
 
@@ -24,6 +24,7 @@ struct ServerOptions {
   unsigned short port = 0;          // 0 = a free port
   std::string data_dir;             // database (pellumo.db) and key file; required
   std::string config_path;          // "" = the built-in defaults
+  std::string database;             // postgresql://... ; "" = the config's server.database (SQLite if empty)
   std::optional<GameConfig> config; // given directly (wins over config_path)
   std::string questions_path;       // "" = the question bank shipped in server/data
   std::string levels_path;          // the teaser level table's folder; "" = the one the client ships

@@ -19,6 +19,9 @@ constexpr const char* kUsage = R"(usage: pellumo-server [options]
   --data DIR        data directory: database and, without configured keys, the key file
                     (default ./pellumo-data)
   --config FILE     JSON file of game rules and settings (default: built-in rules, see docs/server.md)
+  --database URL    keep the game's data in PostgreSQL (postgresql://user:password@host:port/db)
+                    instead of SQLite in --data (default: the config's server.database; see
+                    docs/server.md); several servers may share one database
   --questions FILE  question bank (default: the one shipped in server/data)
   --levels DIR      teaser level table, one level_<N>.json per level (default: the client's,
                     resources/levels)
@@ -86,6 +89,11 @@ Args Parse(int argc, char** argv) {
       args.server.data_dir = value();
     } else if (flag == "--config") {
       args.server.config_path = value();
+    } else if (flag == "--database") {
+      args.server.database = value();
+      if (args.error.empty() && args.server.database.rfind("postgresql://", 0) != 0 &&
+          args.server.database.rfind("postgres://", 0) != 0)
+        args.error = "--database needs a postgresql:// URL";
     } else if (flag == "--questions") {
       args.server.questions_path = value();
     } else if (flag == "--levels") {

@@ -6,6 +6,7 @@
 #include "ServerCluster.h"
 
 #include "server/api/Services.h"
+#include "tests/support/PgInstance.h"
 
 #include <latch>
 #include <thread>
@@ -25,16 +26,17 @@ GameConfig ClusterConfig() {
   return config;
 }
 
-// The backends a cluster runs on.
-std::string Database(const std::string& backend) {
-  (void)backend;
-  return "";
-}
-
-class Cluster : public ::testing::TestWithParam<std::string> {
+class Cluster : public BackendTest {
  protected:
   void SetUp() override {
-    cluster_ = std::make_unique<ServerCluster>(ClusterConfig(), 2, Database(GetParam()));
+    BackendTest::SetUp();  // skips the PostgreSQL run, saying why, where PostgreSQL cannot run
+    if (IsSkipped()) return;
+    std::string database;
+    if (GetParam() == Backend::Postgres) {
+      testsupport::PgInstance* pg = testsupport::PgInstance::Shared(nullptr);
+      database = pg->Url(pg->CreateDatabase());
+    }
+    cluster_ = std::make_unique<ServerCluster>(ClusterConfig(), 2, database);
     ASSERT_TRUE(cluster_->started());
   }
   ServerCluster& cluster() { return *cluster_; }
@@ -234,8 +236,7 @@ TEST_P(Cluster, AnExpiredSessionIsRefundedOnceWhileEveryProcessSweeps) {
   EXPECT_EQ(Coins(player), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Cluster, ::testing::Values("sqlite"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_BACKENDS(Cluster);
 
 }  // namespace
 }  // namespace pellumo::server::test

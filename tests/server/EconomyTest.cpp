@@ -44,7 +44,10 @@ class Game {
   Json question_;
 };
 
-TEST(QuizPace, AChoiceSoonerThanTheScreenAllowsIsRefusedAndCanBeSentAgain) {
+class QuizPace : public BackendTest {};
+INSTANTIATE_BACKENDS(QuizPace);
+
+TEST_P(QuizPace, AChoiceSoonerThanTheScreenAllowsIsRefusedAndCanBeSentAgain) {
   GameConfig config = QuizConfig();
   config.quiz.min_answer_ms = 2800;
   ServerFixture fixture(config);
@@ -65,7 +68,10 @@ TEST(QuizPace, AChoiceSoonerThanTheScreenAllowsIsRefusedAndCanBeSentAgain) {
   EXPECT_EQ(left.data()["result_type"], 2);
 }
 
-TEST(QuizDay, ClaimsMultipliedByTheAdCountAgainstADailyLimit) {
+class QuizDay : public BackendTest {};
+INSTANTIATE_BACKENDS(QuizDay);
+
+TEST_P(QuizDay, ClaimsMultipliedByTheAdCountAgainstADailyLimit) {
   GameConfig config = QuizConfig();
   config.quiz.daily_ad_claims = 2;
   ServerFixture fixture(config);
@@ -83,7 +89,7 @@ TEST(QuizDay, ClaimsMultipliedByTheAdCountAgainstADailyLimit) {
   EXPECT_EQ(game.Choose().data()["ad_multiple"], config.quiz.ad_multiple) << "a new day, new ad claims";
 }
 
-TEST(QuizDay, QuizCoinsStopAtTheDailyLimit) {
+TEST_P(QuizDay, QuizCoinsStopAtTheDailyLimit) {
   GameConfig config = QuizConfig();
   config.quiz.right_coins = {10, 10, 10, 10, 10};
   config.quiz.daily_coin_limit = 25;
@@ -106,7 +112,10 @@ TEST(QuizDay, QuizCoinsStopAtTheDailyLimit) {
   EXPECT_EQ(game.Choose().data()["question_coin"], 10) << "the next day pays again";
 }
 
-TEST(QuizGame, AGameEndsAfterItsMaximumOfQuestions) {
+class QuizGame : public BackendTest {};
+INSTANTIATE_BACKENDS(QuizGame);
+
+TEST_P(QuizGame, AGameEndsAfterItsMaximumOfQuestions) {
   GameConfig config = QuizConfig();
   config.quiz.max_questions_per_game = 3;
   ServerFixture fixture(config);
@@ -123,7 +132,10 @@ TEST(QuizGame, AGameEndsAfterItsMaximumOfQuestions) {
   EXPECT_EQ(game.Start().code(), 0) << "a new game can start";
 }
 
-TEST(QuizProps, RemovingWrongChoicesStopsWhenOneIsLeft) {
+class QuizProps : public BackendTest {};
+INSTANTIATE_BACKENDS(QuizProps);
+
+TEST_P(QuizProps, RemovingWrongChoicesStopsWhenOneIsLeft) {
   ServerFixture fixture(QuizConfig());
   Player player(fixture);
   Game game(player);
@@ -138,7 +150,7 @@ TEST(QuizProps, RemovingWrongChoicesStopsWhenOneIsLeft) {
   EXPECT_EQ(game.Remove().code(), 0) << "the next question has its own two";
 }
 
-TEST(QuizDay, AScriptedClientAtTheFastestPaceEarnsNoMoreThanTheDayAllows) {
+TEST_P(QuizDay, AScriptedClientAtTheFastestPaceEarnsNoMoreThanTheDayAllows) {
   GameConfig config = QuizConfig();
   config.quiz.min_answer_ms = GameConfig{}.quiz.min_answer_ms;
   ServerFixture fixture(config);
@@ -215,7 +227,10 @@ TEST(AdRewards, TheFreeCoinsWaitOutTheirCoolDownOnTheServer) {
   EXPECT_EQ(claim("ad_reward"), 0);
 }
 
-TEST(Days, ADayChangesAtMidnightInTheConfiguredZone) {
+class Days : public BackendTest {};
+INSTANTIATE_BACKENDS(Days);
+
+TEST_P(Days, ADayChangesAtMidnightInTheConfiguredZone) {
   for (const int offset : {480, 330, 0, -300}) {
     GameConfig config = TestConfig();
     config.day_offset_minutes = offset;

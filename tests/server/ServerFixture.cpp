@@ -1,5 +1,9 @@
 #include "ServerFixture.h"
 
+#include "server/store/PgStore.h"
+#include "server/store/SqliteStore.h"
+#include "tests/support/PgInstance.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -48,16 +52,55 @@ GameConfig TestConfig() {
 
 ServerEndpoint::ServerEndpoint() : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key) {}
 
+void PrintTo(Backend backend, std::ostream* out) { *out << (backend == Backend::Postgres ? "Postgres" : "Sqlite"); }
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::Postgres ? "Postgres" : "Sqlite";
+}
+
+void BackendTest::SetUp() {
+  if (GetParam() != Backend::Postgres) return;
+  std::string why;
+  if (!testsupport::PgInstance::Shared(&why)) GTEST_SKIP() << "no PostgreSQL server for this test: " << why;
+}
+
+namespace {
+
+// True when the running test is the PostgreSQL run of a BackendTest suite and a server is there
+// (without one, BackendTest skips the test before its body).
+bool TestWantsPostgres() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!info || !info->value_param() || std::string(info->value_param()) != "Postgres") return false;
+  return testsupport::PgInstance::Shared(nullptr) != nullptr;
+}
+
+}  // namespace
+
 ServerFixture::ServerFixture(GameConfig config, std::FILE* log, std::string levels)
     : config_(std::move(config)), log_(log),
       levels_(std::move(levels)) {
+  if (TestWantsPostgres()) database_ = testsupport::PgInstance::Shared(nullptr)->CreateDatabase();
   Launch(0);
+}
+
+std::unique_ptr<Store> ServerFixture::OpenStore(int connections) const {
+  if (!database_.empty()) {
+    PgStore::Options options;
+    options.url = testsupport::PgInstance::Shared(nullptr)->Url(database_);
+    options.connections = connections;
+    return std::make_unique<PgStore>(options);
+  }
+  SqliteStore::Options options;
+  options.path = dir_.path() + "/pellumo.db";
+  options.connections = connections;
+  return std::make_unique<SqliteStore>(options);
 }
 
 void ServerFixture::Launch(unsigned short port) {
   ServerOptions options;
   options.levels_path = levels_;
   options.data_dir = dir_.path();
+  if (!database_.empty()) options.database = testsupport::PgInstance::Shared(nullptr)->Url(database_);
   options.port = port;
   options.config = config_;
   options.keys = TestKeys();
@@ -80,7 +123,11 @@ void ServerFixture::Restart() {
   Launch(port);
 }
 
-ServerFixture::~ServerFixture() { server_->Stop(); }
+ServerFixture::~ServerFixture() {
+  server_->Stop();
+  server_.reset();
+  if (!database_.empty()) testsupport::PgInstance::Shared(nullptr)->DropDatabase(database_);
+}
 
 std::string NewDeviceId() {
   static std::atomic<int> counter{0};

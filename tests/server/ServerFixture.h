@@ -8,11 +8,13 @@
 #include "protocol/wire/WireRecord.h"
 #include "server/GameServer.h"
 #include "server/http/LoopbackClient.h"
+#include "server/store/Store.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace pellumo::server::test {
@@ -37,6 +39,26 @@ wire::KeySet TestKeys();
 // The rules the tests use: defaults, without the request and registration rate limits and the
 // quiz's minimum answer time unless a test sets them.
 GameConfig TestConfig();
+
+// The storage a test's server runs on. A suite that touches storage runs once per backend:
+// derive its fixture from BackendTest (or name BackendTest itself), write TEST_P, and add
+// INSTANTIATE_BACKENDS(Suite). The ServerFixtures of such a test use the test's backend.
+enum class Backend { Sqlite, Postgres };
+void PrintTo(Backend backend, std::ostream* out);
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
+
+class BackendTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  // Skips the PostgreSQL run, saying why, where no PostgreSQL server can run.
+  void SetUp() override;
+};
+
+#define INSTANTIATE_BACKENDS(Suite)                                                                  \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                          \
+                           ::testing::Values(::pellumo::server::test::Backend::Sqlite,               \
+                                             ::pellumo::server::test::Backend::Postgres),            \
+                           ::pellumo::server::test::BackendName)
+
 
 // What a player needs of a server: the port it is reached on, the clock its bodies carry, and
 // the test keys.
@@ -65,6 +87,9 @@ class ServerFixture : public ServerEndpoint {
   void Restart();
 
   GameServer& server() { return *server_; }
+  Backend backend() const { return database_.empty() ? Backend::Sqlite : Backend::Postgres; }
+  // A store of its own on the server's database, as another process (the operator's) sees it.
+  std::unique_ptr<Store> OpenStore(int connections = 1) const;
   const std::string& data_dir() const { return dir_.path(); }
   unsigned short port() const override { return server_->port(); }
   std::int64_t now() const override { return now_; }
@@ -77,6 +102,7 @@ class ServerFixture : public ServerEndpoint {
   std::FILE* log_;
   std::string levels_;
   std::unique_ptr<GameServer> server_;
+  std::string database_;  // the PostgreSQL database of this fixture ("" on SQLite)
 
   void Launch(unsigned short port);
 };
