@@ -20,10 +20,11 @@
 // usage: server_load [--connections N] [--seconds S] [--threads T] [--runs K]
 //        server_load --backends [--seconds S] [--threads T]
 #include "protocol/wire/BodyCipher.h"
+#include "protocol/wire/CmdEnum.h"
 #include "server/GameServer.h"
-#include "tests/support/PgInstance.h"
 #include "server/http/HttpServer.h"
 #include "server/http/LoopbackClient.h"
+#include "tests/support/PgInstance.h"
 
 #include <algorithm>
 #include <atomic>

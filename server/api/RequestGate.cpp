@@ -59,12 +59,10 @@ bool RequestGate::RememberShared(const ReplayGuard::Nonce& nonce, std::int64_t e
     text.push_back(kDigits[byte >> 4]);
     text.push_back(kDigits[byte & 15]);
   }
-  auto tx = store_.Begin(true);
   // Expired nonces go at most once a second per process, a bounded batch at a time.
   std::int64_t last = lastPrune_.load();
-  if (now > last && lastPrune_.compare_exchange_strong(last, now)) tx->PruneRequestNonces(now, 1000);
-  const bool fresh = tx->InsertRequestNonce(text, expires_at);
-  tx->Commit();
+  const bool prune = now > last && lastPrune_.compare_exchange_strong(last, now);
+  const bool fresh = store_.RememberRequestNonce(text, expires_at, prune ? now : 0);
   return fresh;
 }
 

@@ -660,6 +660,26 @@ void PgStore::Reopen(Slot& slot) {
   if (slot->broken()) slot = std::make_unique<PgConnection>(options_.url);
 }
 
+bool PgStore::RememberRequestNonce(std::string_view nonce, std::int64_t expires_at, std::int64_t prune_before) {
+  Slot* slot = Acquire();
+  struct Back {
+    PgStore& store;
+    Slot* slot;
+    ~Back() { store.Release(slot); }
+  } back{*this, slot};
+  Reopen(*slot);
+  PgWork w(**slot, true, writesFailing_, false);
+  if (prune_before > 0)
+    w.Run("DELETE FROM request_nonces WHERE nonce IN "
+          "(SELECT nonce FROM request_nonces WHERE expires_at < $1 ORDER BY expires_at LIMIT 1000)",
+          prune_before);
+  const bool fresh = w.Run("INSERT INTO request_nonces (nonce, expires_at) VALUES ($1, $2) ON CONFLICT (nonce) DO NOTHING",
+                           std::string(nonce), expires_at)
+                         .affected_rows() == 1;
+  w.Commit();
+  return fresh;
+}
+
 std::unique_ptr<StoreTx> PgStore::Begin(bool write) {
   if (!write) return std::make_unique<PgTx>(*this, Acquire(), false);
   // This process's writers queue on a mutex for the one writer connection, and the transaction

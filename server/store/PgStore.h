@@ -32,6 +32,8 @@ class PgStore : public Store {
   bool WritesFailing() const override { return writesFailing_; }
   // Always: a PostgreSQL database is meant for several processes (request nonces in the database).
   bool SharedByProcesses() const override { return true; }
+  // On a pooled connection, without the write lock: the nonce's primary key decides.
+  bool RememberRequestNonce(std::string_view nonce, std::int64_t expires_at, std::int64_t prune_before) override;
 
   // The schema version after migration.
   int SchemaVersion() const { return schemaVersion_; }

@@ -206,6 +206,17 @@ class Store {
   // True when other server processes use this database too: what must hold across all of them
   // (request nonces, verified tokens) is then looked up in the database, not in this process.
   virtual bool SharedByProcesses() const { return false; }
+  // Keeps a request nonce until `expires_at` in a transaction of its own, first pruning up to 1000
+  // nonces that expired before `prune_before` (0: no pruning); false when it is kept already (a
+  // replay). A backend may do it without its database-wide write lock: the nonce's unique key is
+  // the whole guard.
+  virtual bool RememberRequestNonce(std::string_view nonce, std::int64_t expires_at, std::int64_t prune_before) {
+    auto tx = Begin(true);
+    if (prune_before > 0) tx->PruneRequestNonces(prune_before, 1000);
+    const bool fresh = tx->InsertRequestNonce(nonce, expires_at);
+    tx->Commit();
+    return fresh;
+  }
   // True after the storage failed a write (disk full, I/O error, read-only) until a write
   // transaction commits again; /healthz reports it.
   virtual bool WritesFailing() const { return false; }
