@@ -6,7 +6,6 @@
 #include "ServerCluster.h"
 
 #include "server/api/Services.h"
-#include "tests/support/PgInstance.h"
 
 #include <latch>
 #include <thread>
@@ -31,12 +30,8 @@ class Cluster : public BackendTest {
   void SetUp() override {
     BackendTest::SetUp();  // skips the PostgreSQL run, saying why, where PostgreSQL cannot run
     if (IsSkipped()) return;
-    std::string database;
-    if (GetParam() == Backend::Postgres) {
-      testsupport::PgInstance* pg = testsupport::PgInstance::Shared(nullptr);
-      database = pg->Url(pg->CreateDatabase());
-    }
-    cluster_ = std::make_unique<ServerCluster>(ClusterConfig(), 2, database);
+    database_ = std::make_unique<TestDatabase>();
+    cluster_ = std::make_unique<ServerCluster>(ClusterConfig(), 2, database_->url());
     ASSERT_TRUE(cluster_->started());
   }
   ServerCluster& cluster() { return *cluster_; }
@@ -62,6 +57,7 @@ class Cluster : public BackendTest {
   }
   static int Coins(Player& player) { return player.Call(CmdEnum::CONFIG).data()["coin"]; }
 
+  std::unique_ptr<TestDatabase> database_;  // outlives the cluster's processes
   std::unique_ptr<ServerCluster> cluster_;
 };
 

@@ -4,6 +4,7 @@
 // only a reached box's table, the free coins wait out their cool-down, and days change at
 // midnight of the configured zone.
 #include "ServerFixture.h"
+#include "SharedSuites.h"
 
 namespace pellumo::server::test {
 namespace {
@@ -185,7 +186,7 @@ TEST_P(QuizDay, AScriptedClientAtTheFastestPaceEarnsNoMoreThanTheDayAllows) {
   EXPECT_EQ(bot.Call(CmdEnum::CONFIG).data()["coin"], rules.daily_coin_limit);
 }
 
-TEST(Slot, AnAdSpinPlaysOnlyTheTableOfABoxReachedToday) {
+TEST_P(Slot, AnAdSpinPlaysOnlyTheTableOfABoxReachedToday) {
   GameConfig config = QuizConfig();
   config.ad_config.giftConfig = {1, 2, 3};
   config.slot.ad_weights = {{2, 1}};  // every ad spin lands on the box's second coin symbol
@@ -212,7 +213,7 @@ TEST(Slot, AnAdSpinPlaysOnlyTheTableOfABoxReachedToday) {
   EXPECT_EQ(spin(0).code(), 0) << "an opened box keeps its ad spins";
 }
 
-TEST(AdRewards, TheFreeCoinsWaitOutTheirCoolDownOnTheServer) {
+TEST_P(AdRewards, TheFreeCoinsWaitOutTheirCoolDownOnTheServer) {
   ServerFixture fixture;
   Player player(fixture);
   const int cooldown = fixture.server().config().ads.banner_cooldown_seconds;

@@ -3,7 +3,6 @@
 #include "BattleFixture.h"
 #include "ServerFixture.h"
 
-#include "server/store/SqliteStore.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -99,8 +98,9 @@ Json Form(int user, Json fields = Json::object()) {
   return form;
 }
 
-std::string WriteConfig(const std::string& dir, const Json& rules = Json::object()) {
-  Json config = {{"server", {{"rate_limit_per_second", 0}, {"register_per_minute", 0}, {"threads", 4}}},
+std::string WriteConfig(const std::string& dir, const TestDatabase& db, const Json& rules = Json::object()) {
+  Json config = {{"server",
+                  {{"rate_limit_per_second", 0}, {"register_per_minute", 0}, {"threads", 4}, {"database", db.url()}}},
                  {"keys",
                   {{"body_key", wire::KeyToHex(TestKeys().body_key)},
                    {"tk_key", wire::KeyToHex(TestKeys().tk_key)},
@@ -153,9 +153,13 @@ void ExpectIntact(unsigned short port, const std::vector<Written>& written) {
   EXPECT_EQ(checked, static_cast<int>(written.size()));
 }
 
-TEST(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
+class Restart : public BackendTest {};
+INSTANTIATE_BACKENDS(Restart);
+
+TEST_P(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
   TempDir dir;
-  const std::string config = WriteConfig(dir.path());
+  TestDatabase db;
+  const std::string config = WriteConfig(dir.path(), db);
   std::vector<Written> written;
   {
     ServerProcess server(dir.path() + "/data", config);
@@ -177,9 +181,10 @@ TEST(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
   ExpectIntact(again.port(), written);
 }
 
-TEST(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
+TEST_P(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
   TempDir dir;
-  const std::string config = WriteConfig(dir.path());
+  TestDatabase db;
+  const std::string config = WriteConfig(dir.path(), db);
   std::vector<Written> written;
   {
     ServerProcess server(dir.path() + "/data", config);
@@ -269,7 +274,7 @@ Json MoveForm(const Move& move, Ledger& l) {
 
 // Prizes of the first ticket won by `user` in drawn periods of their own. They are numbered below
 // zero, so the draw's schedule, which follows the latest period, never meets them.
-std::vector<int> PlantPrizes(SqliteStore& store, int user, int count) {
+std::vector<int> PlantPrizes(Store& store, int user, int count) {
   std::vector<int> prizes;
   auto tx = store.Begin(true);
   for (int i = 0; i < count; ++i) {
@@ -301,7 +306,7 @@ std::vector<int> PlantPrizes(SqliteStore& store, int user, int count) {
 }
 
 // The player's balances from a CONFIG answer and its rows from the server's database.
-Balance Read(const Json& config, SqliteStore& store, int user) {
+Balance Read(const Json& config, Store& store, int user) {
   const Json& d = config["data"];
   Balance b{d.value("coin", -1), d.value("prop", -1), d["energy"].value("energy", -1)};
   auto tx = store.Begin(false);
@@ -315,19 +320,15 @@ Balance Read(const Json& config, SqliteStore& store, int user) {
   return b;
 }
 
-std::unique_ptr<SqliteStore> OpenStore(const std::string& data) {
-  SqliteStore::Options options;
-  options.path = data + "/pellumo.db";
-  options.connections = 8;
-  return std::make_unique<SqliteStore>(options);
-}
+std::unique_ptr<Store> OpenStore(const TestDatabase& db, const std::string& data) { return db.Open(data, 8); }
 
-TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
+TEST_P(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
   TempDir dir;
+  TestDatabase db;
   // Energy that neither runs out nor comes back by itself, coins for every purchase, stake and
   // withdrawal, limits that the burst does not reach, and one weekly draw open all week.
   const std::string config = WriteConfig(
-      dir.path(),
+      dir.path(), db,
       {{"player", {{"start_coin", 100000000}, {"start_prop", 1000000}, {"start_energy", 1000000}}},
        {"energy", {{"max_energy", 1000000}, {"regen_seconds", 86400}}},
        {"withdraw", {{"max_per_player_per_day", 100000}, {"max_open_per_player", 100000}, {"max_cash_per_day", 2000000000}}},
@@ -340,7 +341,7 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
   {
     ServerProcess server(dir.path() + "/data", config);
     ASSERT_NE(server.port(), 0);
-    const auto store = OpenStore(dir.path() + "/data");
+    const auto store = OpenStore(db, dir.path() + "/data");
     auto path = [](wire::CmdEnum cmd) { return std::string(wire::DisplayText(cmd)); };
     auto balance = [&](ProcessClient& client, const Written& w) -> std::optional<Balance> {
       const Json c = client.Call(path(wire::CmdEnum::CONFIG), Form(w.user_id), w.token, w.device);
@@ -417,7 +418,7 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
   ASSERT_GT(confirmedMoves, 20) << "the burst moved too little to mean anything";
   ServerProcess again(dir.path() + "/data", config);
   ASSERT_NE(again.port(), 0);
-  const auto store = OpenStore(dir.path() + "/data");
+  const auto store = OpenStore(db, dir.path() + "/data");
   ProcessClient client(again.port());
   int moves = 0;
   for (const Ledger& l : ledgers) {
@@ -446,11 +447,12 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
 // a player was sent is kept, and a battle in flight at the kill is either settled once or has its
 // fee given back (as the restarted server does for battles left without a result), never both; a
 // fee paid for a session that was not used yet leaves that session open.
-TEST(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcrossSigkill) {
+TEST_P(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcrossSigkill) {
   TempDir dir;
+  TestDatabase db;
   constexpr int kFee = 100;  // the first gold scene's
   const std::string config = WriteConfig(
-      dir.path(), {{"player", {{"start_coin", 1000000}}},
+      dir.path(), db, {{"player", {{"start_coin", 1000000}}},
                    {"battle",
                     {{"match_wait_ms", 50}, {"intro_ms", 50}, {"second_ms", 20}, {"answer_grace_ms", 50},
                      {"first_ready_wait_ms", 1000}, {"ready_wait_ms", 1000}, {"max_events_per_second", 100}}},
@@ -461,14 +463,14 @@ TEST(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcross
     bool inFlight = false;  // a fee was charged and no result has come back yet
   };
   std::vector<Fighter> fighters(4);
-  auto games = [](SqliteStore& store, int user) {
+  auto games = [](Store& store, int user) {
     const BattleStatsRow stats = store.Begin(false)->LoadBattleStats(user);
     return stats.wins + stats.losses + stats.draws;
   };
   {
     ServerProcess server(dir.path() + "/data", config);
     ASSERT_NE(server.port(), 0);
-    const auto store = OpenStore(dir.path() + "/data");
+    const auto store = OpenStore(db, dir.path() + "/data");
     const std::string configPath(wire::DisplayText(wire::CmdEnum::CONFIG));
     for (std::size_t i = 0; i < fighters.size(); ++i) {
       Fighter& f = fighters[i];
@@ -535,7 +537,7 @@ TEST(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcross
   }
   ServerProcess again(dir.path() + "/data", config);
   ASSERT_NE(again.port(), 0);
-  const auto store = OpenStore(dir.path() + "/data");
+  const auto store = OpenStore(db, dir.path() + "/data");
   ProcessClient client(again.port());
   int inFlight = 0, unused = 0, settled = 0;
   for (const Fighter& f : fighters) {

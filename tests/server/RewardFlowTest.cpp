@@ -2,6 +2,7 @@
 // from the postback to the claim, the slot machine with its gift boxes and single-use prizes,
 // the sign-in calendar, and the shop.
 #include "ServerFixture.h"
+#include "SharedSuites.h"
 
 #include "server/api/Services.h"
 
@@ -21,7 +22,6 @@ std::string Postback(const ServerFixture& fixture, int user, const std::string& 
   return std::to_string(response.status) + " " + response.body;
 }
 
-class AdRewards : public BackendTest {};
 INSTANTIATE_BACKENDS(AdRewards);
 
 TEST_P(AdRewards, EachKeyPaysItsKindUntilTheDailyLimitThenRefreshesNextDay) {
@@ -89,7 +89,6 @@ TEST_P(OfferWall, PostbackRecordsTasksThatAreListedAndClaimedOnce) {
   EXPECT_EQ(other.Call(CmdEnum::USERSTATUS).data()["fyber_offer_wall_reward"].size(), 1u);
 }
 
-class Slot : public BackendTest {};
 INSTANTIATE_BACKENDS(Slot);
 
 TEST_P(Slot, FreeSpinNeedsAReadyBoxAndPrizesAreClaimedOnceMatchingTheirSymbols) {

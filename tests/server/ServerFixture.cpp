@@ -50,8 +50,6 @@ GameConfig TestConfig() {
   return config;
 }
 
-ServerEndpoint::ServerEndpoint() : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key) {}
-
 void PrintTo(Backend backend, std::ostream* out) { *out << (backend == Backend::Postgres ? "Postgres" : "Sqlite"); }
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
@@ -76,31 +74,45 @@ bool TestWantsPostgres() {
 
 }  // namespace
 
-ServerFixture::ServerFixture(GameConfig config, std::FILE* log, std::string levels)
-    : config_(std::move(config)), log_(log),
-      levels_(std::move(levels)) {
-  if (TestWantsPostgres()) database_ = testsupport::PgInstance::Shared(nullptr)->CreateDatabase();
-  Launch(0);
+TestDatabase::TestDatabase() {
+  if (!TestWantsPostgres()) return;
+  testsupport::PgInstance* pg = testsupport::PgInstance::Shared(nullptr);
+  name_ = pg->CreateDatabase();
+  url_ = pg->Url(name_);
 }
 
-std::unique_ptr<Store> ServerFixture::OpenStore(int connections) const {
-  if (!database_.empty()) {
+TestDatabase::~TestDatabase() {
+  if (!name_.empty()) testsupport::PgInstance::Shared(nullptr)->DropDatabase(name_);
+}
+
+std::unique_ptr<Store> TestDatabase::Open(const std::string& data_dir, int connections) const {
+  if (!url_.empty()) {
     PgStore::Options options;
-    options.url = testsupport::PgInstance::Shared(nullptr)->Url(database_);
+    options.url = url_;
     options.connections = connections;
     return std::make_unique<PgStore>(options);
   }
   SqliteStore::Options options;
-  options.path = dir_.path() + "/pellumo.db";
+  options.path = data_dir + "/pellumo.db";
   options.connections = connections;
   return std::make_unique<SqliteStore>(options);
 }
+
+ServerEndpoint::ServerEndpoint() : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key) {}
+
+ServerFixture::ServerFixture(GameConfig config, std::FILE* log, std::string levels)
+    : config_(std::move(config)), log_(log),
+      levels_(std::move(levels)) {
+  Launch(0);
+}
+
+std::unique_ptr<Store> ServerFixture::OpenStore(int connections) const { return database_.Open(dir_.path(), connections); }
 
 void ServerFixture::Launch(unsigned short port) {
   ServerOptions options;
   options.levels_path = levels_;
   options.data_dir = dir_.path();
-  if (!database_.empty()) options.database = testsupport::PgInstance::Shared(nullptr)->Url(database_);
+  options.database = database_.url();
   options.port = port;
   options.config = config_;
   options.keys = TestKeys();
@@ -123,11 +135,7 @@ void ServerFixture::Restart() {
   Launch(port);
 }
 
-ServerFixture::~ServerFixture() {
-  server_->Stop();
-  server_.reset();
-  if (!database_.empty()) testsupport::PgInstance::Shared(nullptr)->DropDatabase(database_);
-}
+ServerFixture::~ServerFixture() { server_->Stop(); }
 
 std::string NewDeviceId() {
   static std::atomic<int> counter{0};

@@ -40,9 +40,10 @@ wire::KeySet TestKeys();
 // quiz's minimum answer time unless a test sets them.
 GameConfig TestConfig();
 
-// The storage a test's server runs on. A suite that touches storage runs once per backend:
-// derive its fixture from BackendTest (or name BackendTest itself), write TEST_P, and add
-// INSTANTIATE_BACKENDS(Suite). The ServerFixtures of such a test use the test's backend.
+// The storage a test's server runs on. A suite that touches storage runs once per backend: its
+// fixture derives from BackendTest, its tests are TEST_P, and INSTANTIATE_BACKENDS(Suite) runs
+// them as Backends/Suite.Test/Sqlite and /Postgres. The ServerFixtures and TestDatabases of such
+// a test use the test's backend.
 enum class Backend { Sqlite, Postgres };
 void PrintTo(Backend backend, std::ostream* out);
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
@@ -59,6 +60,25 @@ class BackendTest : public ::testing::TestWithParam<Backend> {
                                              ::pellumo::server::test::Backend::Postgres),            \
                            ::pellumo::server::test::BackendName)
 
+// The database of the running test's backend, for a server the test starts: none on SQLite (the
+// data directory's pellumo.db), on PostgreSQL a database of the test's own, dropped at the end.
+class TestDatabase {
+ public:
+  TestDatabase();
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  Backend backend() const { return url_.empty() ? Backend::Sqlite : Backend::Postgres; }
+  // The server's --database (server.database): "" on SQLite.
+  const std::string& url() const { return url_; }
+  // A store of its own on the database of the server whose data directory is `data_dir`.
+  std::unique_ptr<Store> Open(const std::string& data_dir, int connections = 1) const;
+
+ private:
+  std::string name_;
+  std::string url_;
+};
 
 // What a player needs of a server: the port it is reached on, the clock its bodies carry, and
 // the test keys.
@@ -87,7 +107,7 @@ class ServerFixture : public ServerEndpoint {
   void Restart();
 
   GameServer& server() { return *server_; }
-  Backend backend() const { return database_.empty() ? Backend::Sqlite : Backend::Postgres; }
+  Backend backend() const { return database_.backend(); }
   // A store of its own on the server's database, as another process (the operator's) sees it.
   std::unique_ptr<Store> OpenStore(int connections = 1) const;
   const std::string& data_dir() const { return dir_.path(); }
@@ -101,8 +121,8 @@ class ServerFixture : public ServerEndpoint {
   GameConfig config_;
   std::FILE* log_;
   std::string levels_;
+  TestDatabase database_;
   std::unique_ptr<GameServer> server_;
-  std::string database_;  // the PostgreSQL database of this fixture ("" on SQLite)
 
   void Launch(unsigned short port);
 };

@@ -30,8 +30,11 @@ namespace {
 
 constexpr const char* kTemplate = "pellumo_template";
 
-// The folder of Debian's PostgreSQL server programs (the newest version), or "".
+// The folder of PostgreSQL's server programs: PELLUMO_PG_BIN when set, else Debian's (the newest
+// version); "" when pg_ctl is not there.
 std::string FindBinaries() {
+  if (const char* given = std::getenv("PELLUMO_PG_BIN"); given && *given)
+    return ::access((std::string(given) + "/pg_ctl").c_str(), X_OK) == 0 ? given : "";
   glob_t found{};
   std::string bin;
   if (::glob("/usr/lib/postgresql/*/bin/pg_ctl", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
@@ -131,8 +134,8 @@ fi
 std::unique_ptr<PgInstance> PgInstance::Launch(pid_t owner, bool owner_pipe, std::string* error) {
   const std::string bin = FindBinaries();
   if (bin.empty()) {
-    *error = "PostgreSQL's server programs (/usr/lib/postgresql/*/bin/pg_ctl) are not installed; "
-             "scripts/bootstrap installs the postgresql package";
+    *error = "PostgreSQL's server programs (pg_ctl in /usr/lib/postgresql/*/bin or PELLUMO_PG_BIN) are not "
+             "installed; scripts/bootstrap installs the postgresql package";
     return nullptr;
   }
   const passwd* postgres = RunAsPostgres() ? ::getpwnam("postgres") : nullptr;
