@@ -1,5 +1,6 @@
 #include "server/GameServer.h"
 
+#include "engine/base/ProgramDir.h"
 #include "protocol/wire/BodyCipher.h"
 #include "protocol/wire/CmdEnum.h"
 #include "protocol/wire/ErrorCode.h"
@@ -37,14 +38,25 @@
 #ifndef PELLUMO_LEVELS_DIR
 #define PELLUMO_LEVELS_DIR "resources/levels"
 #endif
+#ifndef PELLUMO_INSTALLED_DATA_DIR
+#define PELLUMO_INSTALLED_DATA_DIR "../share/pellumo"
+#endif
 
 namespace pellumo::server {
 
 using wire::CmdEnum;
 using wire::ErrorCode;
 
-std::string DefaultQuestionsPath() { return std::string(PELLUMO_SERVER_DATA_DIR) + "/questions.json"; }
-std::string DefaultLevelsPath() { return PELLUMO_LEVELS_DIR; }
+// An installed program (the server, or the client with the server inside) finds the data
+// installed with it from its own folder; run from the build folder, the source tree's copies.
+std::string DefaultQuestionsPath() {
+  if (auto installed = engine::InstalledBeside(PELLUMO_INSTALLED_DATA_DIR "/questions.json")) return installed->string();
+  return std::string(PELLUMO_SERVER_DATA_DIR) + "/questions.json";
+}
+std::string DefaultLevelsPath() {
+  if (auto installed = engine::InstalledBeside(PELLUMO_INSTALLED_DATA_DIR "/levels")) return installed->string();
+  return PELLUMO_LEVELS_DIR;
+}
 
 namespace {
 

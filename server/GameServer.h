@@ -26,8 +26,8 @@ struct ServerOptions {
   std::string config_path;          // "" = the built-in defaults
   std::string database;             // postgresql://... ; "" = the config's server.database (SQLite if empty)
   std::optional<GameConfig> config; // given directly (wins over config_path)
-  std::string questions_path;       // "" = the question bank shipped in server/data
-  std::string levels_path;          // the teaser level table's folder; "" = the one the client ships
+  std::string questions_path;       // "" = the shipped question bank (DefaultQuestionsPath)
+  std::string levels_path;          // the teaser level table's folder; "" = DefaultLevelsPath
   std::optional<wire::KeySet> keys; // given directly (wins over environment, config and key file)
   bool read_environment = true;     // PELLUMO_BODY_KEY, PELLUMO_TK_KEY, PELLUMO_OFFERWALL_SECRET
   std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock (in ms for the
@@ -40,9 +40,11 @@ struct ServerOptions {
   std::string tls_key_file;
 };
 
-// The question bank shipped with the server (server/data/questions.json in the source tree).
+// The question bank shipped with the server: <program folder>/../share/pellumo/questions.json for
+// an installed copy, else server/data/questions.json of the source tree.
 std::string DefaultQuestionsPath();
-// The teaser level table the client is built from (resources/levels in the source tree).
+// The teaser level table the client is built from: <program folder>/../share/pellumo/levels for
+// an installed copy, else resources/levels of the source tree.
 std::string DefaultLevelsPath();
 
 class GameServer {

@@ -22,9 +22,12 @@ constexpr const char* kUsage = R"(usage: pellumo-server [options]
   --database URL    keep the game's data in PostgreSQL (postgresql://user:password@host:port/db)
                     instead of SQLite in --data (default: the config's server.database; see
                     docs/server.md); several servers may share one database
-  --questions FILE  question bank (default: the one shipped in server/data)
-  --levels DIR      teaser level table, one level_<N>.json per level (default: the client's,
-                    resources/levels)
+  --questions FILE  question bank (default: the one installed with the server,
+                    ../share/pellumo/questions.json from the program's folder; run from the
+                    build folder, server/data/questions.json of the source tree)
+  --levels DIR      teaser level table, one level_<N>.json per level (default: the one installed
+                    with the server, ../share/pellumo/levels; from the build folder, the
+                    source tree's resources/levels)
   --log-level L     debug, info, warn, error or off (default info)
   --battle-url URL  the public URL of the one process that runs the battle rooms, when several
                     processes share a database (default: battle.url of the config; "" = this one)

@@ -4,11 +4,14 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
+
 namespace pellumo::server {
 
-PgConnection::PgConnection(const std::string& url) {
+PgConnection::PgConnection(const std::string& url, int lock_timeout_ms) {
   try {
     connection_ = std::make_unique<pqxx::connection>(url);
+    pqxx::nontransaction(*connection_).exec("SET lock_timeout = " + std::to_string(std::max(0, lock_timeout_ms)));
   } catch (const std::exception& e) {
     // libpq's message names host and port, never the password.
     throw StoreError(std::string("cannot connect to PostgreSQL: ") + e.what());

@@ -12,8 +12,9 @@ namespace pellumo::server {
 
 class PgConnection {
  public:
-  // Connects; throws StoreError (without the URL, which may hold a password) on failure.
-  explicit PgConnection(const std::string& url);
+  // Connects; throws StoreError (without the URL, which may hold a password) on failure. A lock
+  // (the write lock among them) not had within `lock_timeout_ms` fails its statement.
+  PgConnection(const std::string& url, int lock_timeout_ms);
   ~PgConnection();
   PgConnection(const PgConnection&) = delete;
   PgConnection& operator=(const PgConnection&) = delete;

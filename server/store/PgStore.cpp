@@ -613,10 +613,10 @@ class PgTx : public StoreTx {
 };
 
 PgStore::PgStore(Options options) : options_(std::move(options)) {
-  writer_ = std::make_unique<PgConnection>(options_.url);
+  writer_ = std::make_unique<PgConnection>(options_.url, options_.lock_timeout_ms);
   const int count = std::max(1, options_.connections);
   all_.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) all_.push_back(std::make_unique<PgConnection>(options_.url));
+  for (int i = 0; i < count; ++i) all_.push_back(std::make_unique<PgConnection>(options_.url, options_.lock_timeout_ms));
   for (auto& slot : all_) free_.push_back(&slot);
   Migrate();
 }
@@ -657,7 +657,7 @@ void PgStore::Release(Slot* slot) {
 }
 
 void PgStore::Reopen(Slot& slot) {
-  if (slot->broken()) slot = std::make_unique<PgConnection>(options_.url);
+  if (slot->broken()) slot = std::make_unique<PgConnection>(options_.url, options_.lock_timeout_ms);
 }
 
 bool PgStore::RememberRequestNonce(std::string_view nonce, std::int64_t expires_at, std::int64_t prune_before) {

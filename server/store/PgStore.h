@@ -20,6 +20,7 @@ class PgStore : public Store {
   struct Options {
     std::string url;       // postgresql://user:password@host:port/database (libpq's forms)
     int connections = 4;   // concurrent read transactions (writes have a connection of their own)
+    int lock_timeout_ms = 10000;  // how long a write transaction waits for the write lock
   };
 
   // Connects and migrates the database; throws StoreError on failure.

@@ -27,10 +27,11 @@ class PgStoreTest : public ::testing::Test {
     if (pg_) pg_->DropDatabase(database_);
   }
 
-  std::unique_ptr<PgStore> Open(int connections = 1) {
+  std::unique_ptr<PgStore> Open(int connections = 1, int lock_timeout_ms = 10000) {
     PgStore::Options options;
     options.url = pg_->Url(database_);
     options.connections = connections;
+    options.lock_timeout_ms = lock_timeout_ms;
     return std::make_unique<PgStore>(options);
   }
   pqxx::result Admin(const std::string& sql) {
@@ -127,6 +128,22 @@ TEST_F(PgStoreTest, WritersOfTwoStoresTakeTurnsSoNeitherReadsWhatTheOtherIsAbout
   held.reset();
   other.join();
   EXPECT_EQ(first->Begin(false)->GetCounter(user, "n", 1), 2);
+}
+
+TEST_F(PgStoreTest, AWriterThatCannotHaveTheWriteLockInTimeFailsAndTheNextOneGetsIt) {
+  auto first = Open();
+  auto impatient = Open(1, 100);
+  const int user = NewUser(*first, "waits");
+  {
+    auto held = first->Begin(true);
+    EXPECT_THROW(impatient->Begin(true), StoreError);
+    held->Commit();
+  }
+  auto tx = impatient->Begin(true);
+  tx->SetCounter(user, "n", 1, 1);
+  tx->Commit();
+  EXPECT_EQ(first->Begin(false)->GetCounter(user, "n", 1), 1);
+  EXPECT_FALSE(impatient->WritesFailing());  // a busy database is not a failing one
 }
 
 TEST_F(PgStoreTest, AClaimTakenTwiceByTwoStoresPaysOnce) {

@@ -17,14 +17,16 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 namespace pellumo::server::test {
 namespace {
 
-// A pellumo-server child process on a free port.
+// A pellumo-server child process on a free port; with `database`, on that PostgreSQL database
+// (given by --database; tests may give it in the config file's server.database instead).
 class ServerProcess {
  public:
-  ServerProcess(const std::string& data, const std::string& config) {
+  ServerProcess(const std::string& data, const std::string& config, const std::string& database = "") {
     int out[2];
     if (::pipe(out) != 0) std::abort();
     pid_ = ::fork();
@@ -34,8 +36,11 @@ class ServerProcess {
       ::close(out[1]);
       const std::string binary = std::string(PELLUMO_BINARY_DIR) + "/server/pellumo-server";
       const std::string questions = std::string(PELLUMO_TEST_DATA) + "/questions.json";
-      ::execl(binary.c_str(), binary.c_str(), "--port", "0", "--data", data.c_str(), "--config", config.c_str(),
-              "--questions", questions.c_str(), "--log-level", "off", static_cast<char*>(nullptr));
+      std::vector<const char*> args{binary.c_str(), "--port", "0", "--data", data.c_str(), "--config", config.c_str(),
+                                    "--questions", questions.c_str(), "--log-level", "off"};
+      if (!database.empty()) args.insert(args.end(), {"--database", database.c_str()});
+      args.push_back(nullptr);
+      ::execv(binary.c_str(), const_cast<char* const*>(args.data()));
       ::_exit(127);
     }
     ::close(out[1]);
@@ -98,9 +103,10 @@ Json Form(int user, Json fields = Json::object()) {
   return form;
 }
 
-std::string WriteConfig(const std::string& dir, const TestDatabase& db, const Json& rules = Json::object()) {
+// The server's config file; `database` goes into server.database.
+std::string WriteConfig(const std::string& dir, const std::string& database, const Json& rules = Json::object()) {
   Json config = {{"server",
-                  {{"rate_limit_per_second", 0}, {"register_per_minute", 0}, {"threads", 4}, {"database", db.url()}}},
+                  {{"rate_limit_per_second", 0}, {"register_per_minute", 0}, {"threads", 4}, {"database", database}}},
                  {"keys",
                   {{"body_key", wire::KeyToHex(TestKeys().body_key)},
                    {"tk_key", wire::KeyToHex(TestKeys().tk_key)},
@@ -159,10 +165,10 @@ INSTANTIATE_BACKENDS(Restart);
 TEST_P(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
   TempDir dir;
   TestDatabase db;
-  const std::string config = WriteConfig(dir.path(), db);
+  const std::string config = WriteConfig(dir.path(), "");
   std::vector<Written> written;
   {
-    ServerProcess server(dir.path() + "/data", config);
+    ServerProcess server(dir.path() + "/data", config, db.url());
     ASSERT_NE(server.port(), 0);
     std::atomic<bool> stop{false};
     std::thread killer([&] {
@@ -176,7 +182,7 @@ TEST_P(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
   }
   ASSERT_GT(written.size(), 20u) << "the burst wrote too little to mean anything";
   ::testing::Test::RecordProperty("acknowledged_registrations", static_cast<int>(written.size()));
-  ServerProcess again(dir.path() + "/data", config);
+  ServerProcess again(dir.path() + "/data", config, db.url());
   ASSERT_NE(again.port(), 0);
   ExpectIntact(again.port(), written);
 }
@@ -184,10 +190,10 @@ TEST_P(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
 TEST_P(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
   TempDir dir;
   TestDatabase db;
-  const std::string config = WriteConfig(dir.path(), db);
+  const std::string config = WriteConfig(dir.path(), "");
   std::vector<Written> written;
   {
-    ServerProcess server(dir.path() + "/data", config);
+    ServerProcess server(dir.path() + "/data", config, db.url());
     ASSERT_NE(server.port(), 0);
     std::atomic<bool> stop{false};
     std::thread stopper([&] {
@@ -200,7 +206,7 @@ TEST_P(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
     const int status = server.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
-  ServerProcess again(dir.path() + "/data", config);
+  ServerProcess again(dir.path() + "/data", config, db.url());
   ExpectIntact(again.port(), written);
 }
 
@@ -328,7 +334,7 @@ TEST_P(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
   // Energy that neither runs out nor comes back by itself, coins for every purchase, stake and
   // withdrawal, limits that the burst does not reach, and one weekly draw open all week.
   const std::string config = WriteConfig(
-      dir.path(), db,
+      dir.path(), db.url(),
       {{"player", {{"start_coin", 100000000}, {"start_prop", 1000000}, {"start_energy", 1000000}}},
        {"energy", {{"max_energy", 1000000}, {"regen_seconds", 86400}}},
        {"withdraw", {{"max_per_player_per_day", 100000}, {"max_open_per_player", 100000}, {"max_cash_per_day", 2000000000}}},
@@ -452,7 +458,7 @@ TEST_P(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcro
   TestDatabase db;
   constexpr int kFee = 100;  // the first gold scene's
   const std::string config = WriteConfig(
-      dir.path(), db, {{"player", {{"start_coin", 1000000}}},
+      dir.path(), db.url(), {{"player", {{"start_coin", 1000000}}},
                    {"battle",
                     {{"match_wait_ms", 50}, {"intro_ms", 50}, {"second_ms", 20}, {"answer_grace_ms", 50},
                      {"first_ready_wait_ms", 1000}, {"ready_wait_ms", 1000}, {"max_events_per_second", 100}}},
