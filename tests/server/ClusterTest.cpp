@@ -119,7 +119,14 @@ TEST_P(Cluster, EverySingleUseClaimPaysOnceOverBothProcesses) {
   codes = Burst(player, CmdEnum::TEASER_RECEIVE_REWARD, {{"level_id", 1}, {"is_double", 1}});
   EXPECT_EQ(Count(codes, 0), 1);
   EXPECT_EQ(Count(codes, 9101), kCopies - 1);
-  EXPECT_EQ(Coins(player), expected + 20);
+  expected += 20;
+  EXPECT_EQ(Coins(player), expected);
+
+  // A purchase's order id, taken once whichever process sees it first.
+  codes = Burst(player, CmdEnum::BUY_SHOP_ITEM, {{"token", ""}, {"order_id", "order-1"}, {"product_id", "hints_10"}, {"payload", ""}});
+  EXPECT_EQ(Count(codes, 0), 1);
+  EXPECT_EQ(Count(codes, 9010), kCopies - 1);
+  EXPECT_EQ(Coins(player), expected - 300);
 }
 
 TEST_P(Cluster, ABodyReplayedToTheOtherProcessIsRefused) {
