@@ -14,6 +14,7 @@
 #include "server/GameServer.h"
 #include "server/http/LoopbackClient.h"
 #include "server/ops/RateLimiter.h"
+#include "tests/support/ServerChild.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -275,28 +276,18 @@ void Descriptors(const fs::path& dir) {
                                       {"offerwall_secret", wire::KeyToHex(keys.set.offerwall_secret)}}}}
                                    .dump();
   const fs::path binary = fs::canonical("/proc/self/exe").parent_path().parent_path() / "server" / "pellumo-server";
-  int out[2];
-  if (::pipe(out) != 0) return;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execl(binary.c_str(), binary.c_str(), "--port", "0", "--data", (data / "db").c_str(), "--config", configPath.c_str(),
-            "--log-level", "off", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string line;
-  char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  ::close(out[0]);
-  const auto colon = line.rfind(':');
-  if (colon == std::string::npos) {
+  const auto server = pellumo::test::SpawnServer({binary.string(), "--port", "0", "--data", (data / "db").string(),
+                                                  "--config", configPath, "--log-level", "off"});
+  if (server.port == 0) {
     std::printf("descriptors: %s did not start\n", binary.c_str());
+    if (server.pid > 0) {
+      ::kill(server.pid, SIGKILL);
+      ::waitpid(server.pid, nullptr, 0);
+    }
     return;
   }
-  const auto port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+  const pid_t pid = server.pid;
+  const unsigned short port = server.port;
   std::vector<int> idle;
   for (int i = 0; i < 50; ++i) idle.push_back(Connect(port, "127.0.2.1"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -26,6 +26,7 @@
 #include "server/http/HttpServer.h"
 #include "server/http/LoopbackClient.h"
 #include "tests/support/PgInstance.h"
+#include "tests/support/ServerChild.h"
 
 #include <algorithm>
 #include <atomic>
@@ -165,44 +166,16 @@ server::GameConfig LoadConfig(int threads) {
   return config;
 }
 
-std::string Hex(const wire::Key32& key) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const auto byte : key) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 15]);
-  }
-  return text;
-}
-
-// A pellumo-server child process; its port is read from "listening on http://…:N".
+// A pellumo-server child process, stopped with SIGTERM at the end.
 struct ServerChild {
   pid_t pid = -1;
   unsigned short port = 0;
   ServerChild(const std::vector<std::string>& args, const Keys& keys) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::setenv("PELLUMO_BODY_KEY", Hex(keys.set.body_key).c_str(), 1);
-      ::setenv("PELLUMO_TK_KEY", Hex(keys.set.tk_key).c_str(), 1);
-      ::setenv("PELLUMO_OFFERWALL_SECRET", Hex(keys.set.offerwall_secret).c_str(), 1);
-      std::vector<char*> argv;
-      for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    const auto colon = line.rfind(':');
-    if (line.rfind("listening on http://", 0) == 0 && colon != std::string::npos)
-      port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+    const auto server = pellumo::test::SpawnServer(args, {{"PELLUMO_BODY_KEY", wire::KeyToHex(keys.set.body_key)},
+                                                          {"PELLUMO_TK_KEY", wire::KeyToHex(keys.set.tk_key)},
+                                                          {"PELLUMO_OFFERWALL_SECRET", wire::KeyToHex(keys.set.offerwall_secret)}});
+    pid = server.pid;
+    port = server.port;
   }
   ~ServerChild() {
     if (pid <= 0) return;

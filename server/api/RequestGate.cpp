@@ -4,11 +4,35 @@
 #include "server/http/ClientAddress.h"
 #include "server/rules/Random.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace pellumo::server {
 
 using wire::ErrorCode;
 
 namespace {
+
+// The member name of the first string in `body` that holds a NUL character, or nothing. No text
+// the server keeps may hold one (a PostgreSQL text column cannot), so such a body is refused as an
+// invalid field whatever the backend. Walked without recursion: the body's nesting is the client's.
+std::optional<std::string> FieldWithNul(const wire::Json& body) {
+  std::vector<std::pair<const wire::Json*, std::string>> pending{{&body, ""}};
+  while (!pending.empty()) {
+    auto [value, name] = pending.back();
+    pending.pop_back();
+    if (value->is_string()) {
+      if (value->get_ref<const std::string&>().find('\0') != std::string::npos) return name.empty() ? "(body)" : name;
+    } else if (value->is_object()) {
+      for (const auto& item : value->items()) pending.emplace_back(&item.value(), item.key());
+    } else if (value->is_array()) {
+      for (const auto& element : *value) pending.emplace_back(&element, name);
+    }
+  }
+  return std::nullopt;
+}
 
 RateLimiter::Options LimiterOptions(const ServerSettings& s) {
   RateLimiter::Options o;
@@ -84,6 +108,8 @@ RequestGate::Outcome RequestGate::Check(CommandTable::Auth auth, const HttpReque
   outcome.body = wire::Json::parse(*plain, nullptr, false);
   if (outcome.body.is_discarded() || !outcome.body.is_object())
     return RefuseFromAddress(address, Fail(ErrorCode::MALFORMED_JSON, "The request is not valid JSON."), "bad_body");
+  if (const auto field = FieldWithNul(outcome.body))
+    return RefuseFromAddress(address, Fail(ErrorCode::INVALID_FIELD, "Invalid field: " + *field + "."), "bad_body");
   wire::SendForm common;
   try {
     common = wire::FromJson<wire::SendForm>(outcome.body);

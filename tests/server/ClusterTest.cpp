@@ -7,7 +7,6 @@
 
 #include "server/api/Services.h"
 
-#include <latch>
 #include <thread>
 
 namespace pellumo::server::test {
@@ -39,21 +38,7 @@ class Cluster : public BackendTest {
   // Sends `fields` to `cmd` from kCopies new connections of `player` at once; the relay hands
   // them to the two processes in turn.
   std::vector<int> Burst(const Player& player, CmdEnum cmd, const Json& fields) {
-    std::vector<std::unique_ptr<Player>> copies;
-    for (int i = 0; i < kCopies; ++i) copies.push_back(std::make_unique<Player>(cluster(), player));
-    std::vector<int> codes(kCopies, -1);
-    std::latch go(kCopies);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kCopies; ++i)
-      threads.emplace_back([&, i] {
-        go.arrive_and_wait();
-        codes[static_cast<std::size_t>(i)] = copies[static_cast<std::size_t>(i)]->Call(cmd, fields).code();
-      });
-    for (auto& thread : threads) thread.join();
-    return codes;
-  }
-  static int Count(const std::vector<int>& codes, int code) {
-    return static_cast<int>(std::count(codes.begin(), codes.end(), code));
+    return CallAtOnce(cluster(), player, cmd, fields, kCopies);
   }
   static int Coins(Player& player) { return player.Call(CmdEnum::CONFIG).data()["coin"]; }
 

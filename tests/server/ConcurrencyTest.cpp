@@ -15,21 +15,8 @@ constexpr int kCopies = 50;
 
 // Sends `fields` to `cmd` from kCopies connections of `player` at once; returns the codes.
 std::vector<int> Burst(ServerFixture& fixture, const Player& player, CmdEnum cmd, const Json& fields) {
-  std::vector<std::unique_ptr<Player>> copies;
-  for (int i = 0; i < kCopies; ++i) copies.push_back(std::make_unique<Player>(fixture, player));
-  std::vector<int> codes(kCopies, -1);
-  std::latch go(kCopies);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kCopies; ++i)
-    threads.emplace_back([&, i] {
-      go.arrive_and_wait();
-      codes[static_cast<std::size_t>(i)] = copies[static_cast<std::size_t>(i)]->Call(cmd, fields).code();
-    });
-  for (auto& thread : threads) thread.join();
-  return codes;
+  return CallAtOnce(fixture, player, cmd, fields, kCopies);
 }
-
-int Count(const std::vector<int>& codes, int code) { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
 
 class Concurrency : public BackendTest {
  protected:

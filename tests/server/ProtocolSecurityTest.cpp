@@ -114,6 +114,7 @@ TEST_P(ProtocolSecurity, FieldsAreCheckedForTypeRangeAndLength) {
       {CmdEnum::RECEIVE_SLOT_REWARD, {{"rand_string", std::string(65, 'a')}, {"is_double", 0}}},
       {CmdEnum::OFFERWALLRECEIVE, {{"platform_id", 1}, {"transaction_id", "a1,b 2"}}},
       {CmdEnum::LOGIN, {{"facebook_nickname", std::string(300, 'n')}}},
+      {CmdEnum::LOGIN, {{"facebook_nickname", std::string("Ann\0a", 5)}}},  // no stored text holds a NUL
       {CmdEnum::APP_REPORT, {{"referrer", Json::array()}}},
       {CmdEnum::BUY_SHOP_ITEM, {{"product_id", ""}}},
   };

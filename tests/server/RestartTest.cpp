@@ -2,7 +2,7 @@
 // every write it acknowledged (balances, stakes, withdrawals and paid battles alike); stopped with SIGTERM it exits cleanly after answering.
 #include "BattleFixture.h"
 #include "ServerFixture.h"
-
+#include "tests/support/ServerChild.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,30 +27,15 @@ namespace {
 class ServerProcess {
  public:
   ServerProcess(const std::string& data, const std::string& config, const std::string& database = "") {
-    int out[2];
-    if (::pipe(out) != 0) std::abort();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      const std::string binary = std::string(PELLUMO_BINARY_DIR) + "/server/pellumo-server";
-      const std::string questions = std::string(PELLUMO_TEST_DATA) + "/questions.json";
-      std::vector<const char*> args{binary.c_str(), "--port", "0", "--data", data.c_str(), "--config", config.c_str(),
-                                    "--questions", questions.c_str(), "--log-level", "off"};
-      if (!database.empty()) args.insert(args.end(), {"--database", database.c_str()});
-      args.push_back(nullptr);
-      ::execv(binary.c_str(), const_cast<char* const*>(args.data()));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    const auto colon = line.rfind(':');
-    if (line.rfind("listening on http://", 0) == 0 && colon != std::string::npos)
-      port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+    std::vector<std::string> args{std::string(PELLUMO_BINARY_DIR) + "/server/pellumo-server",
+                                  "--port", "0", "--data", data, "--config", config,
+                                  "--questions", std::string(PELLUMO_TEST_DATA) + "/questions.json",
+                                  "--log-level", "off"};
+    if (!database.empty()) args.insert(args.end(), {"--database", database});
+    const auto server = pellumo::test::SpawnServer(args);
+    if (server.pid < 0) std::abort();
+    pid_ = server.pid;
+    port_ = server.port;
   }
   ~ServerProcess() {
     if (pid_ > 0 && !reaped_) {

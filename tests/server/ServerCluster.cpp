@@ -1,6 +1,8 @@
 #include "ServerCluster.h"
 
+#include "protocol/wire/BodyCipher.h"
 #include "protocol/wire/KeyFile.h"
+#include "tests/support/ServerChild.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,47 +14,15 @@
 
 namespace pellumo::server::test {
 
-namespace {
-
-std::string Hex(const wire::Key32& key) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const auto byte : key) {
-    text.push_back(kDigits[static_cast<unsigned>(byte) >> 4]);
-    text.push_back(kDigits[static_cast<unsigned>(byte) & 15]);
-  }
-  return text;
-}
-
-}  // namespace
-
-// A child pellumo-server; the port is read from its first line ("listening on http://…:N").
+// A child pellumo-server, stopped with SIGTERM at the end.
 struct ServerCluster::Process {
   pid_t pid = -1;
   unsigned short port = 0;
 
   explicit Process(const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    std::vector<char*> argv;
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    const auto colon = line.rfind(':');
-    if (line.rfind("listening on http://", 0) == 0 && colon != std::string::npos)
-      port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+    const auto server = pellumo::test::SpawnServer(args);
+    pid = server.pid;
+    port = server.port;
   }
   ~Process() {
     if (pid <= 0) return;
@@ -77,9 +47,9 @@ ServerCluster::ServerCluster(GameConfig config, int processes, std::string datab
     : database_(std::move(database)) {
   // The processes read the test keys from their configuration file.
   const wire::KeySet keys = TestKeys();
-  config.keys.body_key = Hex(keys.body_key);
-  config.keys.tk_key = Hex(keys.tk_key);
-  config.keys.offerwall_secret = Hex(keys.offerwall_secret);
+  config.keys.body_key = wire::KeyToHex(keys.body_key);
+  config.keys.tk_key = wire::KeyToHex(keys.tk_key);
+  config.keys.offerwall_secret = wire::KeyToHex(keys.offerwall_secret);
   if (database_.empty()) config.server.shared_database = true;
   configPath_ = dir_.path() + "/config.json";
   std::ofstream(configPath_) << wire::ToJson(config).dump(2);

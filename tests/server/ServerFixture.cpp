@@ -10,6 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <latch>
+#include <thread>
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -254,5 +257,22 @@ std::vector<std::string> Keys(const Json& object) {
     for (const auto& item : object.items()) keys.push_back(item.key());
   return keys;
 }
+
+std::vector<int> CallAtOnce(ServerEndpoint& server, const Player& player, CmdEnum cmd, const Json& fields, int copies) {
+  std::vector<std::unique_ptr<Player>> players;
+  for (int i = 0; i < copies; ++i) players.push_back(std::make_unique<Player>(server, player));
+  std::vector<int> codes(static_cast<std::size_t>(copies), -1);
+  std::latch go(copies);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < copies; ++i)
+    threads.emplace_back([&, i] {
+      go.arrive_and_wait();
+      codes[static_cast<std::size_t>(i)] = players[static_cast<std::size_t>(i)]->Call(cmd, fields).code();
+    });
+  for (auto& thread : threads) thread.join();
+  return codes;
+}
+
+int Count(const std::vector<int>& codes, int code) { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
 
 }  // namespace pellumo::server::test

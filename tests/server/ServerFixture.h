@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace pellumo::server::test {
 
@@ -166,6 +167,12 @@ class Player {
   std::string token_;
   int userId_ = 0;
 };
+
+// Sends `fields` to `cmd` from `copies` new connections of `player` (to `server`), all released at
+// the same moment; returns each copy's answer code.
+std::vector<int> CallAtOnce(ServerEndpoint& server, const Player& player, CmdEnum cmd, const Json& fields, int copies);
+// How many of `codes` are `code`.
+int Count(const std::vector<int>& codes, int code);
 
 // A bare TCP connection to a loopback server, for what LoopbackClient will not do: connect from
 // another 127.x address, send half a request, see whether the server hung up.
