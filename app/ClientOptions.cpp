@@ -21,7 +21,8 @@ std::string ClientUsage() {
          "  --tour DIR             headless: visit every screen and write DIR/<screen>.png and DIR/index.json\n"
          "  --data DIR             user data directory (store, logs, keys); default $XDG_DATA_HOME/pellumo\n"
          "  --server URL           play against the game server at URL instead of the embedded one\n"
-         "  --resources DIRS       ':'-separated resource folders (default: the build's and the source's)\n"
+         "  --resources DIRS       ':'-separated resource folders (default: the installed ../share/pellumo/resources\n"
+         "                         beside the program, else the build's and the source's)\n"
          "  --size WxH             window size in pixels\n";
 }
 

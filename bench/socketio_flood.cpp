@@ -7,6 +7,7 @@
 //
 // Usage: socketio_flood [--queue BYTES] [--seconds S]
 // The server runs in a child process so that its memory can be read from /proc.
+#include "bench/ServerProcess.h"
 #include "engine/net/SocketIoServer.h"
 #include "tests/net/RawPeer.h"
 
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <sys/wait.h>
@@ -27,14 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using engine::net::Json;
 
-long RssKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
-}
+using bench::RssKb;
 
 // Forks the echo server; returns its pid and port.
 std::pair<pid_t, std::uint16_t> StartServer(std::size_t queueLimit) {

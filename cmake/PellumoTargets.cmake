@@ -99,9 +99,10 @@ endfunction()
 
 # pellumo_test(<target> DIR <folder> LIBS <libs...> [SUPPORT <files...>]): one GoogleTest program
 # per folder. SUPPORT names the shared fixtures' sources in tests/support that the program
-# compiles with its own definitions (its test data folder).
+# compiles with its own definitions (its test data folder). FIXTURES names the ctest fixture every
+# test of the program requires.
 function(pellumo_test target)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;FIXTURES" "LIBS;SUPPORT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -117,6 +118,11 @@ function(pellumo_test target)
     PELLUMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PELLUMO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   pellumo_target_defaults(${target})
+  set(fixtures "")
+  if(ARG_FIXTURES)
+    set(fixtures FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  # gtest_discover_tests passes PROPERTIES on as separate words, so ENVIRONMENT (a list) comes last.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software")
+    PROPERTIES ${fixtures} ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software")
 endfunction()

@@ -1,5 +1,6 @@
 #include "server/GameServer.h"
 
+#include "engine/base/ProgramDir.h"
 #include "protocol/wire/BodyCipher.h"
 #include "protocol/wire/CmdEnum.h"
 #include "protocol/wire/ErrorCode.h"
@@ -20,6 +21,7 @@
 #include "server/rules/PlayerRules.h"
 #include "server/rules/QuestionBank.h"
 #include "server/rules/Random.h"
+#include "server/store/PgStore.h"
 #include "server/store/SqliteStore.h"
 
 #include <atomic>
@@ -36,14 +38,25 @@
 #ifndef PELLUMO_LEVELS_DIR
 #define PELLUMO_LEVELS_DIR "resources/levels"
 #endif
+#ifndef PELLUMO_INSTALLED_DATA_DIR
+#define PELLUMO_INSTALLED_DATA_DIR "../share/pellumo"
+#endif
 
 namespace pellumo::server {
 
 using wire::CmdEnum;
 using wire::ErrorCode;
 
-std::string DefaultQuestionsPath() { return std::string(PELLUMO_SERVER_DATA_DIR) + "/questions.json"; }
-std::string DefaultLevelsPath() { return PELLUMO_LEVELS_DIR; }
+// An installed program (the server, or the client with the server inside) finds the data
+// installed with it from its own folder; run from the build folder, the source tree's copies.
+std::string DefaultQuestionsPath() {
+  if (auto installed = engine::InstalledBeside(PELLUMO_INSTALLED_DATA_DIR "/questions.json")) return installed->string();
+  return std::string(PELLUMO_SERVER_DATA_DIR) + "/questions.json";
+}
+std::string DefaultLevelsPath() {
+  if (auto installed = engine::InstalledBeside(PELLUMO_INSTALLED_DATA_DIR "/levels")) return installed->string();
+  return PELLUMO_LEVELS_DIR;
+}
 
 namespace {
 
@@ -116,7 +129,7 @@ struct GameServer::Impl {
   std::unique_ptr<wire::TkSigner> tk;
   QuestionBank bank;
   TeaserLevels levels;
-  std::unique_ptr<SqliteStore> store;
+  std::unique_ptr<Store> store;
   Logger log;
   Metrics metrics;
   RefusalLog refusals{log, metrics};
@@ -339,11 +352,22 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
   s.log.Info("teaser level table", {{"path", levels}, {"levels", std::to_string(s.levels.size())}});
 
   try {
-    SqliteStore::Options storeOptions;
-    storeOptions.path = (std::filesystem::path(s.options.data_dir) / "pellumo.db").string();
-    storeOptions.connections = s.config.server.threads + 2;
-    storeOptions.synchronous_full = s.config.server.sqlite_synchronous == "FULL";
-    s.store = std::make_unique<SqliteStore>(storeOptions);
+    const std::string database = s.options.database.empty() ? s.config.server.database : s.options.database;
+    if (!database.empty()) {
+      PgStore::Options storeOptions;
+      storeOptions.url = database;
+      storeOptions.connections =
+          s.config.server.database_connections > 0 ? s.config.server.database_connections : s.config.server.threads + 2;
+      s.store = std::make_unique<PgStore>(storeOptions);
+      s.log.Info("database", {{"postgresql", PgStore::Redacted(database)},
+                              {"connections", std::to_string(storeOptions.connections)}});
+    } else {
+      SqliteStore::Options storeOptions;
+      storeOptions.path = (std::filesystem::path(s.options.data_dir) / "pellumo.db").string();
+      storeOptions.connections = s.config.server.threads + 2;
+      storeOptions.synchronous_full = s.config.server.sqlite_synchronous == "FULL";
+      s.store = std::make_unique<SqliteStore>(storeOptions);
+    }
   } catch (const StoreError& e) {
     error = e.what();
     return nullptr;

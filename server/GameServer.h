@@ -1,4 +1,4 @@
-// The game server assembled: configuration, keys, question bank, SQLite store, the command
+// The game server assembled: configuration, keys, question bank, store (SQLite or PostgreSQL), the command
 // table and the HTTP transport. The standalone program and the embedded form both use it.
 #pragma once
 
@@ -24,9 +24,10 @@ struct ServerOptions {
   unsigned short port = 0;          // 0 = a free port
   std::string data_dir;             // database (pellumo.db) and key file; required
   std::string config_path;          // "" = the built-in defaults
+  std::string database;             // postgresql://... ; "" = the config's server.database (SQLite if empty)
   std::optional<GameConfig> config; // given directly (wins over config_path)
-  std::string questions_path;       // "" = the question bank shipped in server/data
-  std::string levels_path;          // the teaser level table's folder; "" = the one the client ships
+  std::string questions_path;       // "" = the shipped question bank (DefaultQuestionsPath)
+  std::string levels_path;          // the teaser level table's folder; "" = DefaultLevelsPath
   std::optional<wire::KeySet> keys; // given directly (wins over environment, config and key file)
   bool read_environment = true;     // PELLUMO_BODY_KEY, PELLUMO_TK_KEY, PELLUMO_OFFERWALL_SECRET
   std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock (in ms for the
@@ -38,9 +39,11 @@ struct ServerOptions {
   std::string tls_key_file;
 };
 
-// The question bank shipped with the server (server/data/questions.json in the source tree).
+// The question bank shipped with the server: <program folder>/../share/pellumo/questions.json for
+// an installed copy, else server/data/questions.json of the source tree.
 std::string DefaultQuestionsPath();
-// The teaser level table the client is built from (resources/levels in the source tree).
+// The teaser level table the client is built from: <program folder>/../share/pellumo/levels for
+// an installed copy, else resources/levels of the source tree.
 std::string DefaultLevelsPath();
 
 class GameServer {

@@ -19,9 +19,15 @@ constexpr const char* kUsage = R"(usage: pellumo-server [options]
   --data DIR        data directory: database and, without configured keys, the key file
                     (default ./pellumo-data)
   --config FILE     JSON file of game rules and settings (default: built-in rules, see docs/server.md)
-  --questions FILE  question bank (default: the one shipped in server/data)
-  --levels DIR      teaser level table, one level_<N>.json per level (default: the client's,
-                    resources/levels)
+  --database URL    keep the game's data in PostgreSQL (postgresql://user:password@host:port/db)
+                    instead of SQLite in --data (default: the config's server.database; see
+                    docs/server.md); several servers may share one database
+  --questions FILE  question bank (default: the one installed with the server,
+                    ../share/pellumo/questions.json from the program's folder; run from the
+                    build folder, server/data/questions.json of the source tree)
+  --levels DIR      teaser level table, one level_<N>.json per level (default: the one installed
+                    with the server, ../share/pellumo/levels; from the build folder, the
+                    source tree's resources/levels)
   --log-level L     debug, info, warn, error or off (default info)
   --tls-cert FILE   serve HTTPS with this PEM certificate (chain); needs --tls-key
   --tls-key FILE    the PEM private key of --tls-cert
@@ -84,6 +90,11 @@ Args Parse(int argc, char** argv) {
       args.server.data_dir = value();
     } else if (flag == "--config") {
       args.server.config_path = value();
+    } else if (flag == "--database") {
+      args.server.database = value();
+      if (args.error.empty() && args.server.database.rfind("postgresql://", 0) != 0 &&
+          args.server.database.rfind("postgres://", 0) != 0)
+        args.error = "--database needs a postgresql:// URL";
     } else if (flag == "--questions") {
       args.server.questions_path = value();
     } else if (flag == "--levels") {

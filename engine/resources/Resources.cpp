@@ -6,12 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/base/ProgramDir.h"
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/RenderDevice.h"
 #include "engine/platform/Texture.h"
 
 #ifndef PELLUMO_DEFAULT_RESOURCE_DIRS
 #define PELLUMO_DEFAULT_RESOURCE_DIRS "resources"
+#endif
+#ifndef PELLUMO_INSTALLED_RESOURCE_DIR
+#define PELLUMO_INSTALLED_RESOURCE_DIR "../share/pellumo/resources"
 #endif
 
 namespace engine {
@@ -35,6 +39,9 @@ Resources::Resources(std::vector<std::filesystem::path> roots) : roots_(std::mov
 
 std::vector<std::filesystem::path> Resources::DefaultRoots() {
   if (const char* env = std::getenv("PELLUMO_RESOURCES"); env && *env) return SplitRoots(env);
+  // An installed copy has everything in one folder beside it; the build folder's and the
+  // source tree's folders are only for a program run from where it was built.
+  if (auto installed = InstalledBeside(PELLUMO_INSTALLED_RESOURCE_DIR)) return {*installed};
   return SplitRoots(PELLUMO_DEFAULT_RESOURCE_DIRS);
 }
 

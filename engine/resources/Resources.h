@@ -18,12 +18,14 @@ struct Sprite;
 // Finds the game's packaged resources by path ("Texture/icon_coin", "Sound/bg", "Config/level",
 // "templates/UI/MainPanel") in an ordered list of root folders: the build's generated resources
 // first, then the source tree's resources. Sprites are decoded once and kept for the run; a
-// missing sprite is remembered as missing, so asking again costs nothing.
+// missing sprite is remembered as missing, so asking again costs nothing. An installed copy has
+// one root, its share/pellumo/resources.
 class Resources {
  public:
   explicit Resources(std::vector<std::filesystem::path> roots);
 
-  // The default roots: $PELLUMO_RESOURCES (':'-separated) if set, else the folders compiled in.
+  // The default roots: $PELLUMO_RESOURCES (':'-separated) if set; else, for an installed copy,
+  // <program folder>/../share/pellumo/resources; else the build's and the source tree's folders.
   static std::vector<std::filesystem::path> DefaultRoots();
 
   const std::vector<std::filesystem::path>& roots() const { return roots_; }

@@ -152,6 +152,11 @@ std::string ValidateGameConfig(const GameConfig& c) {
     return "server.request_window_seconds must be >= 0, replay_max_nonces >= 1";
   if (c.server.sqlite_synchronous != "NORMAL" && c.server.sqlite_synchronous != "FULL")
     return "server.sqlite_synchronous must be NORMAL or FULL";
+  if (!c.server.database.empty() && c.server.database.rfind("postgresql://", 0) != 0 &&
+      c.server.database.rfind("postgres://", 0) != 0)
+    return "server.database must be empty (SQLite) or a postgresql:// URL";
+  if (c.server.database_connections < 0 || c.server.database_connections > 1000)
+    return "server.database_connections must be from 0 to 1000";
   if (c.day_offset_minutes < -14 * 60 || c.day_offset_minutes > 14 * 60) return "day_offset_minutes out of range";
   if (c.energy.max_energy < 1 || c.energy.regen_seconds < 1) return "energy: max_energy and regen_seconds must be >= 1";
   if (c.rate.rate < 1) return "rate.rate must be >= 1";

@@ -32,13 +32,18 @@ struct ServerSettings {
   int request_window_seconds = 300; // a body's time may differ this much from the server's; 0 = unchecked
   int replay_max_nonces = 200000;   // bodies remembered within the window to refuse replays
   std::string sqlite_synchronous = "NORMAL";  // NORMAL or FULL (FULL also survives power loss)
+  // "" = SQLite in the data directory; postgresql://... = that PostgreSQL database (--database
+  // wins over it). Its password is never logged.
+  std::string database;
+  int database_connections = 0;     // PostgreSQL connections for reads; 0 = threads + 2
   std::string public_url;           // base URL players reach; "" = http(s)://<address>:<port>
   bool operator==(const ServerSettings&) const = default;
 };
 PELLUMO_WIRE_RECORD(ServerSettings, threads, max_body_bytes, rate_limit_per_second, rate_limit_burst,
                     rate_limit_buckets, register_per_minute, register_burst, client_address, max_connections,
                     max_connections_per_address, header_timeout_seconds, idle_timeout_seconds,
-                    request_window_seconds, replay_max_nonces, sqlite_synchronous, public_url);
+                    request_window_seconds, replay_max_nonces, sqlite_synchronous, database, database_connections,
+                    public_url);
 
 // Keys may be given here; the environment variables override them. Never logged.
 struct KeySettings {

@@ -17,7 +17,10 @@ int WrongValue(const Json& question) { return question.at("answer").get<int>() %
 
 Json Config(Player& player) { return player.Call(CmdEnum::CONFIG, {{"device_id", ""}, {"platform", 1}}).data(); }
 
-TEST(BattleFlow, TwoPeoplePlayAWholeBattleAndTheResultIsAppliedOnce) {
+class BattleFlow : public BackendTest {};
+INSTANTIATE_BACKENDS(BattleFlow);
+
+TEST_P(BattleFlow, TwoPeoplePlayAWholeBattleAndTheResultIsAppliedOnce) {
   ServerFixture fixture(BattleConfig());
   const GameConfig& c = fixture.server().config();
   Player a(fixture);
@@ -110,7 +113,7 @@ TEST(BattleFlow, TwoPeoplePlayAWholeBattleAndTheResultIsAppliedOnce) {
   EXPECT_NE(metrics.find("pellumo_battle_rooms 1"), std::string::npos) << metrics;
 }
 
-TEST(BattleFlow, APersonAloneMeetsARobotThatTheServerPlays) {
+TEST_P(BattleFlow, APersonAloneMeetsARobotThatTheServerPlays) {
   GameConfig config = BattleConfig();
   config.battle.match_wait_ms = 200;
   config.battle.intro_ms = 200;  // the robot answers a set time after the opening
@@ -161,7 +164,7 @@ TEST(BattleFlow, APersonAloneMeetsARobotThatTheServerPlays) {
   EXPECT_NE(metrics.find("pellumo_battle_robot_wins_total 1"), std::string::npos);
 }
 
-TEST(BattleFlow, AbandoningEndsTheBattleAtOnceForBoth) {
+TEST_P(BattleFlow, AbandoningEndsTheBattleAtOnceForBoth) {
   ServerFixture fixture(BattleConfig());
   const GameConfig& c = fixture.server().config();
   Player a(fixture);
@@ -189,7 +192,7 @@ TEST(BattleFlow, AbandoningEndsTheBattleAtOnceForBoth) {
   EXPECT_EQ(ca.CountAfter("sendQuestion", 200ms), 1) << "no further question";
 }
 
-TEST(BattleFlow, AVanishedPersonLosesEveryQuestionByTimeOut) {
+TEST_P(BattleFlow, AVanishedPersonLosesEveryQuestionByTimeOut) {
   GameConfig config = BattleConfig();
   config.battle.intro_ms = 200;  // each question waits out the countdown for the absent person
   ServerFixture fixture(config);
@@ -222,7 +225,7 @@ TEST(BattleFlow, AVanishedPersonLosesEveryQuestionByTimeOut) {
   EXPECT_EQ(Config(b)["coin"], c.player.start_coin + c.battle.free_lose_coin);
 }
 
-TEST(BattleFlow, ADropMidQuestionRecoversTheMissedEventsAndTheQuestion) {
+TEST_P(BattleFlow, ADropMidQuestionRecoversTheMissedEventsAndTheQuestion) {
   ServerFixture fixture(BattleConfig());
   Player a(fixture);
   Player b(fixture);
@@ -259,7 +262,7 @@ TEST(BattleFlow, ADropMidQuestionRecoversTheMissedEventsAndTheQuestion) {
   EXPECT_EQ(ca.CountAfter("businessError", 50ms), 0);
 }
 
-TEST(BattleFlow, AFreshConnectionRebindsTheSeatBySessionId) {
+TEST_P(BattleFlow, AFreshConnectionRebindsTheSeatBySessionId) {
   ServerFixture fixture(BattleConfig());
   Player a(fixture);
   Player b(fixture);
@@ -290,7 +293,7 @@ TEST(BattleFlow, AFreshConnectionRebindsTheSeatBySessionId) {
   ASSERT_TRUE(cb.Next("answerResult"));
 }
 
-TEST(BattleFlow, ARestartEndsLiveBattlesAndGivesTheFeesBack) {
+TEST_P(BattleFlow, ARestartEndsLiveBattlesAndGivesTheFeesBack) {
   GameConfig config = BattleConfig();
   config.player.start_coin = 1000;
   ServerFixture fixture(config);

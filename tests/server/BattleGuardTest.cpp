@@ -15,7 +15,10 @@ Json AnswerPayload(const std::string& session, const std::string& room, int ques
   return {{"session_id", session}, {"room_id", room}, {"question_id", question}, {"choice_type", 0}, {"choice_value", value}};
 }
 
-TEST(BattleGuard, SpoofedEventsAreRefusedAndChangeNothing) {
+class BattleGuard : public BackendTest {};
+INSTANTIATE_BACKENDS(BattleGuard);
+
+TEST_P(BattleGuard, SpoofedEventsAreRefusedAndChangeNothing) {
   GameConfig config = BattleConfig();
   config.battle.match_wait_ms = 500;
   config.battle.second_ms = 200;  // 2 s per question: nothing times out while the cases run
@@ -90,7 +93,7 @@ TEST(BattleGuard, SpoofedEventsAreRefusedAndChangeNothing) {
   EXPECT_EQ(cb.CountAfter("answerResult", 100ms), 1);
 }
 
-TEST(BattleGuard, TheLanternAidIsPaidAndRefusedWithoutLanterns) {
+TEST_P(BattleGuard, TheLanternAidIsPaidAndRefusedWithoutLanterns) {
   ServerFixture fixture(BattleConfig());
   const int lanterns = fixture.server().config().player.start_prop;  // 5: one aid of 3
   Player a(fixture);
@@ -126,7 +129,7 @@ TEST(BattleGuard, TheLanternAidIsPaidAndRefusedWithoutLanterns) {
   }
 }
 
-TEST(BattleGuard, SessionsAreSingleUseAndExpire) {
+TEST_P(BattleGuard, SessionsAreSingleUseAndExpire) {
   GameConfig config = BattleConfig();
   config.player.start_coin = 1000;
   config.battle.room_linger_ms = 0;
@@ -189,7 +192,7 @@ TEST(BattleGuard, SessionsAreSingleUseAndExpire) {
   EXPECT_EQ((*reused)["code"], 9001);
 }
 
-TEST(BattleGuard, BattleMatchChargesAFreeMatchOrAGoldScene) {
+TEST_P(BattleGuard, BattleMatchChargesAFreeMatchOrAGoldScene) {
   GameConfig config = BattleConfig();
   config.ad_config.ad_free_match.reward_count = 2;
   config.player.start_coin = config.ad_config.gold_scenes[0].gold + 1;
@@ -231,7 +234,7 @@ TEST(BattleGuard, BattleMatchChargesAFreeMatchOrAGoldScene) {
   EXPECT_EQ(a.Call(CmdEnum::BATTLE_MATCH, {{"scene", "0"}}).code(), 9004);
 }
 
-TEST(BattleGuard, SocketsPastTheirLimitsAreClosed) {
+TEST_P(BattleGuard, SocketsPastTheirLimitsAreClosed) {
   GameConfig config = BattleConfig();
   config.battle.max_events_per_second = 10;
   config.battle.max_payload_bytes = 1024;

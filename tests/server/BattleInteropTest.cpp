@@ -65,7 +65,10 @@ class NodeSeat {
   std::map<std::string, int> returned_;
 };
 
-TEST(BattleInterop, ReferenceClientsPlayAWholeBattleOverWebSocketAndLongPolling) {
+class BattleInterop : public BackendTest {};
+INSTANTIATE_BACKENDS(BattleInterop);
+
+TEST_P(BattleInterop, ReferenceClientsPlayAWholeBattleOverWebSocketAndLongPolling) {
   ServerFixture fixture(BattleConfig());
   const GameConfig& c = fixture.server().config();
   Player a(fixture);
@@ -109,7 +112,7 @@ TEST(BattleInterop, ReferenceClientsPlayAWholeBattleOverWebSocketAndLongPolling)
   EXPECT_EQ((*rb)["add_coin"], c.battle.free_lose_coin);
 }
 
-TEST(BattleInterop, AReferenceClientRecoversADropMidQuestion) {
+TEST_P(BattleInterop, AReferenceClientRecoversADropMidQuestion) {
   ServerFixture fixture(BattleConfig());
   Player a(fixture);
   Player b(fixture);
@@ -142,7 +145,7 @@ TEST(BattleInterop, AReferenceClientRecoversADropMidQuestion) {
   EXPECT_EQ((*closed)["end"], 1);
 }
 
-TEST(BattleInterop, AReferenceClientAgainstTheRobotCannotAnswerForOthers) {
+TEST_P(BattleInterop, AReferenceClientAgainstTheRobotCannotAnswerForOthers) {
   GameConfig config = BattleConfig();
   config.battle.match_wait_ms = 200;
   ServerFixture fixture(config);

@@ -29,7 +29,7 @@ std::vector<int> Burst(ServerFixture& fixture, const Player& player, CmdEnum cmd
 
 int Count(const std::vector<int>& codes, int code) { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
 
-class Concurrency : public ::testing::Test {
+class Concurrency : public BackendTest {
  protected:
   static GameConfig Config() {
     GameConfig config = TestConfig();
@@ -50,7 +50,9 @@ class Concurrency : public ::testing::Test {
   }
 };
 
-TEST_F(Concurrency, ASlotPrizeTokenPaysOnce) {
+INSTANTIATE_BACKENDS(Concurrency);
+
+TEST_P(Concurrency, ASlotPrizeTokenPaysOnce) {
   const int quizCoins = ReadyTheFirstBox();
   const Json prize = player.Call(CmdEnum::SLOT_SUBMIT, {{"type", 1}, {"box_index", 0}}).data()["reward_info"];
   ASSERT_EQ(prize["reward_type"], 1);
@@ -60,7 +62,7 @@ TEST_F(Concurrency, ASlotPrizeTokenPaysOnce) {
   EXPECT_EQ(Coins(), quizCoins + prize["reward"].get<int>() * 2);
 }
 
-TEST_F(Concurrency, ASignInDayPaysOnce) {
+TEST_P(Concurrency, ASignInDayPaysOnce) {
   const auto codes = Burst(fixture, player, CmdEnum::SIGN_REWARD, {{"day", 1}, {"ad_mutiple", 1}});
   EXPECT_EQ(Count(codes, 0), 1);
   EXPECT_EQ(Count(codes, 9106), kCopies - 1);
@@ -68,7 +70,7 @@ TEST_F(Concurrency, ASignInDayPaysOnce) {
   EXPECT_EQ(Coins(), day.reward * day.ad_mutiple);
 }
 
-TEST_F(Concurrency, AQuizVerdictPaysOnce) {
+TEST_P(Concurrency, AQuizVerdictPaysOnce) {
   const Json question = player.Call(CmdEnum::GAME_START).data()["question"];
   const Json verdict =
       player.Call(CmdEnum::BALANCE_QUIZ, {{"question_id", question["question_id"]}, {"choice_value", question["answer"]}}).data();
@@ -78,7 +80,7 @@ TEST_F(Concurrency, AQuizVerdictPaysOnce) {
   EXPECT_EQ(Coins(), verdict["question_coin"].get<int>() * verdict["ad_multiple"].get<int>());
 }
 
-TEST_F(Concurrency, AnOfferWallTaskPaysOnceAndTheLastAdRewardOnce) {
+TEST_P(Concurrency, AnOfferWallTaskPaysOnceAndTheLastAdRewardOnce) {
   const std::string message = std::to_string(player.user_id()) + ":t-1:500:1";
   LoopbackClient client("127.0.0.1", fixture.port());
   ASSERT_EQ(client
@@ -99,7 +101,7 @@ TEST_F(Concurrency, AnOfferWallTaskPaysOnceAndTheLastAdRewardOnce) {
   EXPECT_EQ(Count(codes, 9107), kCopies - 1);
 }
 
-TEST_F(Concurrency, ATeaserLevelPaysOnceAndOnlyReachedLevelsPay) {
+TEST_P(Concurrency, ATeaserLevelPaysOnceAndOnlyReachedLevelsPay) {
   // One level claimed fifty times at once, doubled by the ad: paid once.
   auto codes = Burst(fixture, player, CmdEnum::TEASER_RECEIVE_REWARD, {{"level_id", 1}, {"is_double", 1}});
   EXPECT_EQ(Count(codes, 0), 1);

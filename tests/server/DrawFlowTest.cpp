@@ -6,7 +6,6 @@
 #include "server/api/DrawReader.h"
 #include "server/rules/FairDraw.h"
 #include "server/rules/ReviewQueue.h"
-#include "server/store/SqliteStore.h"
 
 #include <set>
 
@@ -32,7 +31,7 @@ GameConfig DrawConfig(std::vector<DrawTicketSettings> tickets) {
   return config;
 }
 
-class DrawFlow : public ::testing::Test {
+class DrawFlow : public BackendTest {
  protected:
   explicit DrawFlow(GameConfig config = DrawConfig({Hourly(1, 1000)})) : fixture{std::move(config)} {}
 
@@ -66,7 +65,9 @@ class DrawFlow : public ::testing::Test {
   int Coins(Player& p) { return Ok(p, CmdEnum::CONFIG)["coin"]; }
 };
 
-TEST_F(DrawFlow, APeriodOpensTakesStakesClosesIsDrawnAndTheNextOneOpens) {
+INSTANTIATE_BACKENDS(DrawFlow);
+
+TEST_P(DrawFlow, APeriodOpensTakesStakesClosesIsDrawnAndTheNextOneOpens) {
   Player a(fixture), b(fixture), c(fixture), d(fixture);
   ASSERT_EQ(fixture.now(), kStart);
 
@@ -173,7 +174,7 @@ TEST_F(DrawFlow, APeriodOpensTakesStakesClosesIsDrawnAndTheNextOneOpens) {
   EXPECT_EQ(Detail(a, 2)["fairness"]["opened_at"], kFirstDraw);
 }
 
-TEST_F(DrawFlow, StakesAreRefusedOutsideTheTicketsRulesAndChargeNothing) {
+TEST_P(DrawFlow, StakesAreRefusedOutsideTheTicketsRulesAndChargeNothing) {
   Player a(fixture);
   struct Case {
     int ticket;
@@ -209,7 +210,9 @@ class DrawOutcomes : public DrawFlow {
   DrawOutcomes() : DrawFlow(DrawConfig({Hourly(1, 0), Hourly(2, 1000)})) {}
 };
 
-TEST_F(DrawOutcomes, ALoneStakeWinsARealPrizeAndAnUnstakedPeriodShowsThatNobodyWon) {
+INSTANTIATE_BACKENDS(DrawOutcomes);
+
+TEST_P(DrawOutcomes, ALoneStakeWinsARealPrizeAndAnUnstakedPeriodShowsThatNobodyWon) {
   Player a(fixture), other(fixture);
   Bet(a, 100, 1);
   At(kFirstDraw);
@@ -242,7 +245,7 @@ TEST_F(DrawOutcomes, ALoneStakeWinsARealPrizeAndAnUnstakedPeriodShowsThatNobodyW
   EXPECT_EQ(Ticket(other, 1)["win_id"], 0);
 }
 
-TEST_F(DrawOutcomes, AServerStoppedOverADrawDrawsItLateAndOpensTheNextPeriodOnTheSchedule) {
+TEST_P(DrawOutcomes, AServerStoppedOverADrawDrawsItLateAndOpensTheNextPeriodOnTheSchedule) {
   Player a(fixture);
   Bet(a, 200, 1);
   // Five hours and a half later (the ticker did not run meanwhile: the clock jumped).
@@ -256,7 +259,7 @@ TEST_F(DrawOutcomes, AServerStoppedOverADrawDrawsItLateAndOpensTheNextPeriodOnTh
   EXPECT_EQ(Detail(a, 2, 1)["fairness"]["draws_at"], kFirstDraw + 6 * kHour);
 }
 
-TEST_F(DrawOutcomes, APrizeIsWithdrawnOnceByItsWinnerIntoTheReviewQueueAndAgainAfterARejection) {
+TEST_P(DrawOutcomes, APrizeIsWithdrawnOnceByItsWinnerIntoTheReviewQueueAndAgainAfterARejection) {
   Player a(fixture), other(fixture);
   Bet(a, 100, 1);
   At(kFirstDraw);
@@ -288,11 +291,8 @@ TEST_F(DrawOutcomes, APrizeIsWithdrawnOnceByItsWinnerIntoTheReviewQueueAndAgainA
   EXPECT_EQ(mail["content"], "Your prize withdrawal of $10 has been submitted and is waiting for review.");
 
   // The queue holds it as a draw prize of $10; the operator's read view names it.
-  SqliteStore::Options so;
-  so.path = fixture.data_dir() + "/pellumo.db";
-  so.connections = 1;
-  SqliteStore store(so);
-  const auto row = store.Begin(false)->LoadWithdrawal(record);
+  const auto store = fixture.OpenStore();
+  const auto row = store->Begin(false)->LoadWithdrawal(record);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->kind, static_cast<int>(WithdrawalKind::DRAW_PRIZE));
   EXPECT_EQ(row->ref_id, winId);
@@ -307,7 +307,7 @@ TEST_F(DrawOutcomes, APrizeIsWithdrawnOnceByItsWinnerIntoTheReviewQueueAndAgainA
 
   // A rejected withdrawal leaves the prize withdrawable again.
   {
-    auto tx = store.Begin(true);
+    auto tx = store->Begin(true);
     ASSERT_TRUE(ReviewQueue(fixture.server().config().withdraw).Reject(*tx, record, "The account is closed.", fixture.now()));
     tx->Commit();
   }

@@ -4,6 +4,7 @@
 // only a reached box's table, the free coins wait out their cool-down, and days change at
 // midnight of the configured zone.
 #include "ServerFixture.h"
+#include "SharedSuites.h"
 
 namespace pellumo::server::test {
 namespace {
@@ -44,7 +45,10 @@ class Game {
   Json question_;
 };
 
-TEST(QuizPace, AChoiceSoonerThanTheScreenAllowsIsRefusedAndCanBeSentAgain) {
+class QuizPace : public BackendTest {};
+INSTANTIATE_BACKENDS(QuizPace);
+
+TEST_P(QuizPace, AChoiceSoonerThanTheScreenAllowsIsRefusedAndCanBeSentAgain) {
   GameConfig config = QuizConfig();
   config.quiz.min_answer_ms = 2800;
   ServerFixture fixture(config);
@@ -65,7 +69,10 @@ TEST(QuizPace, AChoiceSoonerThanTheScreenAllowsIsRefusedAndCanBeSentAgain) {
   EXPECT_EQ(left.data()["result_type"], 2);
 }
 
-TEST(QuizDay, ClaimsMultipliedByTheAdCountAgainstADailyLimit) {
+class QuizDay : public BackendTest {};
+INSTANTIATE_BACKENDS(QuizDay);
+
+TEST_P(QuizDay, ClaimsMultipliedByTheAdCountAgainstADailyLimit) {
   GameConfig config = QuizConfig();
   config.quiz.daily_ad_claims = 2;
   ServerFixture fixture(config);
@@ -83,7 +90,7 @@ TEST(QuizDay, ClaimsMultipliedByTheAdCountAgainstADailyLimit) {
   EXPECT_EQ(game.Choose().data()["ad_multiple"], config.quiz.ad_multiple) << "a new day, new ad claims";
 }
 
-TEST(QuizDay, QuizCoinsStopAtTheDailyLimit) {
+TEST_P(QuizDay, QuizCoinsStopAtTheDailyLimit) {
   GameConfig config = QuizConfig();
   config.quiz.right_coins = {10, 10, 10, 10, 10};
   config.quiz.daily_coin_limit = 25;
@@ -106,7 +113,10 @@ TEST(QuizDay, QuizCoinsStopAtTheDailyLimit) {
   EXPECT_EQ(game.Choose().data()["question_coin"], 10) << "the next day pays again";
 }
 
-TEST(QuizGame, AGameEndsAfterItsMaximumOfQuestions) {
+class QuizGame : public BackendTest {};
+INSTANTIATE_BACKENDS(QuizGame);
+
+TEST_P(QuizGame, AGameEndsAfterItsMaximumOfQuestions) {
   GameConfig config = QuizConfig();
   config.quiz.max_questions_per_game = 3;
   ServerFixture fixture(config);
@@ -123,7 +133,10 @@ TEST(QuizGame, AGameEndsAfterItsMaximumOfQuestions) {
   EXPECT_EQ(game.Start().code(), 0) << "a new game can start";
 }
 
-TEST(QuizProps, RemovingWrongChoicesStopsWhenOneIsLeft) {
+class QuizProps : public BackendTest {};
+INSTANTIATE_BACKENDS(QuizProps);
+
+TEST_P(QuizProps, RemovingWrongChoicesStopsWhenOneIsLeft) {
   ServerFixture fixture(QuizConfig());
   Player player(fixture);
   Game game(player);
@@ -138,7 +151,7 @@ TEST(QuizProps, RemovingWrongChoicesStopsWhenOneIsLeft) {
   EXPECT_EQ(game.Remove().code(), 0) << "the next question has its own two";
 }
 
-TEST(QuizDay, AScriptedClientAtTheFastestPaceEarnsNoMoreThanTheDayAllows) {
+TEST_P(QuizDay, AScriptedClientAtTheFastestPaceEarnsNoMoreThanTheDayAllows) {
   GameConfig config = QuizConfig();
   config.quiz.min_answer_ms = GameConfig{}.quiz.min_answer_ms;
   ServerFixture fixture(config);
@@ -173,7 +186,7 @@ TEST(QuizDay, AScriptedClientAtTheFastestPaceEarnsNoMoreThanTheDayAllows) {
   EXPECT_EQ(bot.Call(CmdEnum::CONFIG).data()["coin"], rules.daily_coin_limit);
 }
 
-TEST(Slot, AnAdSpinPlaysOnlyTheTableOfABoxReachedToday) {
+TEST_P(Slot, AnAdSpinPlaysOnlyTheTableOfABoxReachedToday) {
   GameConfig config = QuizConfig();
   config.ad_config.giftConfig = {1, 2, 3};
   config.slot.ad_weights = {{2, 1}};  // every ad spin lands on the box's second coin symbol
@@ -200,7 +213,7 @@ TEST(Slot, AnAdSpinPlaysOnlyTheTableOfABoxReachedToday) {
   EXPECT_EQ(spin(0).code(), 0) << "an opened box keeps its ad spins";
 }
 
-TEST(AdRewards, TheFreeCoinsWaitOutTheirCoolDownOnTheServer) {
+TEST_P(AdRewards, TheFreeCoinsWaitOutTheirCoolDownOnTheServer) {
   ServerFixture fixture;
   Player player(fixture);
   const int cooldown = fixture.server().config().ads.banner_cooldown_seconds;
@@ -215,7 +228,10 @@ TEST(AdRewards, TheFreeCoinsWaitOutTheirCoolDownOnTheServer) {
   EXPECT_EQ(claim("ad_reward"), 0);
 }
 
-TEST(Days, ADayChangesAtMidnightInTheConfiguredZone) {
+class Days : public BackendTest {};
+INSTANTIATE_BACKENDS(Days);
+
+TEST_P(Days, ADayChangesAtMidnightInTheConfiguredZone) {
   for (const int offset : {480, 330, 0, -300}) {
     GameConfig config = TestConfig();
     config.day_offset_minutes = offset;

@@ -37,7 +37,7 @@ std::string HeaderOf(const HttpResponse& response, const std::string& name) {
   return "";
 }
 
-class Console : public ::testing::Test {
+class Console : public BackendTest {
  protected:
   explicit Console(GameConfig config = ConsoleConfig()) : log_(std::tmpfile()), fixture_(config, log_) {}
   ~Console() override { std::fclose(log_); }
@@ -98,7 +98,9 @@ class Console : public ::testing::Test {
   std::string remote_ = "127.0.0.1";
 };
 
-TEST_F(Console, TheTokenOpensASessionWhoseCookieIsHttpOnlyAndStrict) {
+INSTANTIATE_BACKENDS(Console);
+
+TEST_P(Console, TheTokenOpensASessionWhoseCookieIsHttpOnlyAndStrict) {
   EXPECT_EQ(Send("GET", "/operator/api/queue").status, 401);
   const HttpResponse page = Send("GET", "/operator/");
   EXPECT_EQ(page.status, 200);
@@ -130,14 +132,14 @@ TEST_F(Console, TheTokenOpensASessionWhoseCookieIsHttpOnlyAndStrict) {
   EXPECT_EQ(Send("GET", "/operator/api/queue").status, 401);
 }
 
-TEST_F(Console, LoginsAreLimitedPerAddress) {
+TEST_P(Console, LoginsAreLimitedPerAddress) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(LogIn("wrong " + std::to_string(i)).status, 403);
   EXPECT_EQ(LogIn(kToken).status, 429) << "even the right token waits";
   remote_ = "127.0.0.2";
   EXPECT_EQ(LogIn(kToken).status, 303);
 }
 
-TEST_F(Console, EveryChangeNeedsTheSessionsCsrfTokenAndJsonFromThisSite) {
+TEST_P(Console, EveryChangeNeedsTheSessionsCsrfTokenAndJsonFromThisSite) {
   Player player(fixture_);
   const std::int64_t id = CashOut(player, "nina@example.com");
   ASSERT_EQ(LogIn(kToken).status, 303);
@@ -173,7 +175,7 @@ TEST_F(Console, EveryChangeNeedsTheSessionsCsrfTokenAndJsonFromThisSite) {
   EXPECT_EQ(Send("GET", "/operator/api/queue").status, 401);
 }
 
-TEST_F(Console, TheQueueShowsTheWholeAccountThePlayerPageAMaskedOneAndTheLogNeither) {
+TEST_P(Console, TheQueueShowsTheWholeAccountThePlayerPageAMaskedOneAndTheLogNeither) {
   Player player(fixture_);
   const std::int64_t id = CashOut(player, "nina.private@example.com");
   ASSERT_EQ(LogIn(kToken).status, 303);
@@ -202,7 +204,7 @@ TEST_F(Console, TheQueueShowsTheWholeAccountThePlayerPageAMaskedOneAndTheLogNeit
   EXPECT_EQ(log.find(kToken), std::string::npos);
 }
 
-TEST_F(Console, TheFiguresCountRequestsCoinsByTheirSourceAndWithdrawalsByState) {
+TEST_P(Console, TheFiguresCountRequestsCoinsByTheirSourceAndWithdrawalsByState) {
   Player player(fixture_);
   const std::int64_t first = CashOut(player, "nina@example.com");
   CashOut(player, "nina@example.com");
@@ -220,7 +222,7 @@ TEST_F(Console, TheFiguresCountRequestsCoinsByTheirSourceAndWithdrawalsByState) 
   EXPECT_EQ(figures["days"].size(), 14u);
 }
 
-TEST_F(Console, OtherSubsystemsAddTablesThatAreSentAsData) {
+TEST_P(Console, OtherSubsystemsAddTablesThatAreSentAsData) {
   ASSERT_EQ(LogIn(kToken).status, 303);
   // The dollar draw's own tables: every ticket's open period with its commitment and no seed yet.
   const Json own = Get("/operator/api/draws")["tables"];
@@ -259,7 +261,9 @@ class ConsoleOff : public Console {
   ConsoleOff() : Console(Off()) {}
 };
 
-TEST_F(ConsoleOff, WithoutATokenHashThereIsNoConsole) {
+INSTANTIATE_BACKENDS(ConsoleOff);
+
+TEST_P(ConsoleOff, WithoutATokenHashThereIsNoConsole) {
   for (const char* path : {"/operator/", "/operator/api/queue", "/operator/console.js"})
     EXPECT_EQ(Send("GET", path).status, 404) << path;
   EXPECT_EQ(LogIn(kToken).status, 404);

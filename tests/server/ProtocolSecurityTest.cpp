@@ -8,7 +8,10 @@ namespace {
 
 constexpr int kUnauthorized = 9001;
 
-TEST(ProtocolSecurity, IdentityIsTheTokenWithItsDeviceAndUserId) {
+class ProtocolSecurity : public BackendTest {};
+INSTANTIATE_BACKENDS(ProtocolSecurity);
+
+TEST_P(ProtocolSecurity, IdentityIsTheTokenWithItsDeviceAndUserId) {
   ServerFixture fixture;
   Player alice(fixture);
   Player bob(fixture);
@@ -42,7 +45,7 @@ TEST(ProtocolSecurity, IdentityIsTheTokenWithItsDeviceAndUserId) {
   EXPECT_EQ(carol.CallRaw(CmdEnum::REGISTER, fixture.cipher().Encrypt(form.dump()), carol.Headers()).code(), kUnauthorized);
 }
 
-TEST(ProtocolSecurity, ANewTokenRetiresTheOldOne) {
+TEST_P(ProtocolSecurity, ANewTokenRetiresTheOldOne) {
   ServerFixture fixture;
   Player first(fixture, "shared-device");
   const std::string oldToken = first.token();
@@ -55,7 +58,7 @@ TEST(ProtocolSecurity, ANewTokenRetiresTheOldOne) {
   EXPECT_EQ(again.Call(CmdEnum::CONFIG).code(), 0);
 }
 
-TEST(ProtocolSecurity, BrokenBodiesAreRefusedWithTheirCode) {
+TEST_P(ProtocolSecurity, BrokenBodiesAreRefusedWithTheirCode) {
   ServerFixture fixture;
   Player player(fixture);
   const auto& cipher = fixture.cipher();
@@ -89,7 +92,7 @@ TEST(ProtocolSecurity, BrokenBodiesAreRefusedWithTheirCode) {
   }
 }
 
-TEST(ProtocolSecurity, FieldsAreCheckedForTypeRangeAndLength) {
+TEST_P(ProtocolSecurity, FieldsAreCheckedForTypeRangeAndLength) {
   ServerFixture fixture;
   Player player(fixture);
   struct Case {
@@ -120,7 +123,7 @@ TEST(ProtocolSecurity, FieldsAreCheckedForTypeRangeAndLength) {
   }
 }
 
-TEST(ProtocolSecurity, OversizedBodiesAreRefusedBeforeTheyAreRead) {
+TEST_P(ProtocolSecurity, OversizedBodiesAreRefusedBeforeTheyAreRead) {
   GameConfig config = TestConfig();
   config.server.max_body_bytes = 4096;
   ServerFixture fixture(config);
@@ -133,7 +136,7 @@ TEST(ProtocolSecurity, OversizedBodiesAreRefusedBeforeTheyAreRead) {
   EXPECT_EQ(again.Call(CmdEnum::APP_REPORT, {{"referrer", std::string(1500, 'r')}}).code(), 0);
 }
 
-TEST(ProtocolSecurity, TooManyRequestsFromOneTokenAreRateLimited) {
+TEST_P(ProtocolSecurity, TooManyRequestsFromOneTokenAreRateLimited) {
   GameConfig config = TestConfig();
   config.server.rate_limit_per_second = 1;
   config.server.rate_limit_burst = 5;
@@ -154,7 +157,7 @@ TEST(ProtocolSecurity, TooManyRequestsFromOneTokenAreRateLimited) {
   EXPECT_EQ(other.Call(CmdEnum::USERSTATUS).code(), 0);
 }
 
-TEST(ProtocolSecurity, HostileStringsAreStoredAndReturnedLiterally) {
+TEST_P(ProtocolSecurity, HostileStringsAreStoredAndReturnedLiterally) {
   ServerFixture fixture;
   Player player(fixture);
   const std::string names[] = {

@@ -18,7 +18,7 @@ GameConfig RichConfig() {
   return config;
 }
 
-class ProtocolShape : public ::testing::Test {
+class ProtocolShape : public BackendTest {
  protected:
   ServerFixture fixture{RichConfig()};
   Player player{fixture};
@@ -32,7 +32,9 @@ class ProtocolShape : public ::testing::Test {
   }
 };
 
-TEST_F(ProtocolShape, AccountAndConfigurationCommands) {
+INSTANTIATE_BACKENDS(ProtocolShape);
+
+TEST_P(ProtocolShape, AccountAndConfigurationCommands) {
   struct Case {
     CmdEnum cmd;
     Json fields;
@@ -138,7 +140,7 @@ TEST_F(ProtocolShape, AccountAndConfigurationCommands) {
   EXPECT_EQ(Keys(rank["self"]["dan"]), (K{"dan", "star"}));
 }
 
-TEST_F(ProtocolShape, RegisterAnswersTokenUserAndNewFlag) {
+TEST_P(ProtocolShape, RegisterAnswersTokenUserAndNewFlag) {
   ServerFixture other;
   LoopbackClient client("127.0.0.1", other.port());
   const std::string device = NewDeviceId();
@@ -163,7 +165,7 @@ TEST_F(ProtocolShape, RegisterAnswersTokenUserAndNewFlag) {
   EXPECT_NE(second["data"]["token"], first["data"]["token"]);
 }
 
-TEST_F(ProtocolShape, QuizSlotSignAndShopCommands) {
+TEST_P(ProtocolShape, QuizSlotSignAndShopCommands) {
   const Json start = Ok(player.Call(CmdEnum::GAME_START));
   EXPECT_EQ(Keys(start), (K{"energy", "question"}));
   EXPECT_EQ(Keys(start["energy"]), kEnergy);
@@ -210,7 +212,7 @@ TEST_F(ProtocolShape, QuizSlotSignAndShopCommands) {
   }
 }
 
-TEST_F(ProtocolShape, OperationsEndpoints) {
+TEST_P(ProtocolShape, OperationsEndpoints) {
   LoopbackClient client("127.0.0.1", fixture.port());
   EXPECT_EQ(client.Send("GET", "/healthz", {}, "").body, "ok\n");
   player.Call(CmdEnum::CONFIG);
@@ -225,7 +227,7 @@ TEST_F(ProtocolShape, OperationsEndpoints) {
   EXPECT_EQ(client.Send("GET", "/game/config", {}, "").status, 405);
 }
 
-TEST_F(ProtocolShape, DrawCommands) {
+TEST_P(ProtocolShape, DrawCommands) {
   const K item{"id", "cd", "status", "probably", "bouns", "bouns_unit", "icon_type", "bet_coins", "use_coins",
                "period", "coin", "win_id", "seed_hash"};
   const Json list = Ok(player.Call(CmdEnum::GET_DOLLAR_WIN_LIST));

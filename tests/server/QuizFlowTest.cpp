@@ -8,7 +8,7 @@
 namespace pellumo::server::test {
 namespace {
 
-class QuizFlow : public ::testing::Test {
+class QuizFlow : public BackendTest {
  protected:
   ServerFixture fixture;
   Player player{fixture};
@@ -21,7 +21,9 @@ class QuizFlow : public ::testing::Test {
   }
 };
 
-TEST_F(QuizFlow, RightAnswersPayAndBringNewQuestionsUntilAWrongOneEndsTheGame) {
+INSTANTIATE_BACKENDS(QuizFlow);
+
+TEST_P(QuizFlow, RightAnswersPayAndBringNewQuestionsUntilAWrongOneEndsTheGame) {
   const Json start = Start();
   const int cost = config().ad_config.play_one_use_energy;
   EXPECT_EQ(start["energy"]["energy"], config().player.start_energy - cost);
@@ -74,7 +76,7 @@ TEST_F(QuizFlow, RightAnswersPayAndBringNewQuestionsUntilAWrongOneEndsTheGame) {
   EXPECT_EQ(player.Call(CmdEnum::BALANCE_QUIZ, {{"question_id", id}, {"choice_value", wrong}}).code(), 9062);
 }
 
-TEST_F(QuizFlow, EachStepIsRefusedWhenOutOfOrderOrRepeated) {
+TEST_P(QuizFlow, EachStepIsRefusedWhenOutOfOrderOrRepeated) {
   // Before any game.
   EXPECT_EQ(player.Call(CmdEnum::BALANCE_QUIZ, {{"question_id", 1}, {"choice_value", 1}}).code(), 9062);
   EXPECT_EQ(player.Call(CmdEnum::NEW_RECEIVE_REWARD, {{"is_watch_ad", 0}}).code(), 9062);
@@ -93,7 +95,7 @@ TEST_F(QuizFlow, EachStepIsRefusedWhenOutOfOrderOrRepeated) {
   EXPECT_EQ(player.Call(CmdEnum::NEW_RECEIVE_REWARD, {{"is_watch_ad", 0}}).code(), 9062);
 }
 
-TEST_F(QuizFlow, LanternPropsCostOneAndThreeAndNeedTheLanterns) {
+TEST_P(QuizFlow, LanternPropsCostOneAndThreeAndNeedTheLanterns) {
   const Json question = Start()["question"];
   const int id = question["question_id"];
   int lanterns = config().player.start_prop;  // 5
@@ -113,7 +115,7 @@ TEST_F(QuizFlow, LanternPropsCostOneAndThreeAndNeedTheLanterns) {
   EXPECT_EQ(player.Call(CmdEnum::CONFIG).data()["prop"], 0);
 }
 
-TEST_F(QuizFlow, EnergyRunsOutAndRegeneratesOnePointPerInterval) {
+TEST_P(QuizFlow, EnergyRunsOutAndRegeneratesOnePointPerInterval) {
   const int cost = config().ad_config.play_one_use_energy;
   const int games = config().player.start_energy / cost;
   for (int i = 0; i < games; ++i) ASSERT_EQ(player.Call(CmdEnum::GAME_START).code(), 0);

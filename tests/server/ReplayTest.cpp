@@ -10,7 +10,10 @@ namespace {
 constexpr int kExpired = 9009;
 constexpr int kReplayed = 9010;
 
-TEST(Replay, ABodysTimeMustBeWithinTheWindowOfTheServersClock) {
+class Replay : public BackendTest {};
+INSTANTIATE_BACKENDS(Replay);
+
+TEST_P(Replay, ABodysTimeMustBeWithinTheWindowOfTheServersClock) {
   ServerFixture fixture;
   Player player(fixture);
   const int window = fixture.server().config().server.request_window_seconds;
@@ -29,7 +32,7 @@ TEST(Replay, ABodysTimeMustBeWithinTheWindowOfTheServersClock) {
   }
 }
 
-TEST(Replay, ACapturedPurchaseReplayedBuysOnce) {
+TEST_P(Replay, ACapturedPurchaseReplayedBuysOnce) {
   GameConfig config = TestConfig();
   config.player.start_coin = 5000;
   ServerFixture fixture(config);
@@ -51,7 +54,7 @@ TEST(Replay, ACapturedPurchaseReplayedBuysOnce) {
   EXPECT_EQ(player.Call(CmdEnum::CONFIG).data()["coin"], 5000 - 300 - 300 - 300);
 }
 
-TEST(Replay, AReplayOutsideTheWindowIsStaleAndTheMemoryEmptiesWithTime) {
+TEST_P(Replay, AReplayOutsideTheWindowIsStaleAndTheMemoryEmptiesWithTime) {
   ServerFixture fixture;
   Player player(fixture);
   const std::string captured = fixture.cipher().Encrypt(player.Form({}).dump());

@@ -3,7 +3,6 @@
 #include "BattleFixture.h"
 #include "ServerFixture.h"
 
-#include "server/store/SqliteStore.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,14 +17,16 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 namespace pellumo::server::test {
 namespace {
 
-// A pellumo-server child process on a free port.
+// A pellumo-server child process on a free port; with `database`, on that PostgreSQL database
+// (given by --database; tests may give it in the config file's server.database instead).
 class ServerProcess {
  public:
-  ServerProcess(const std::string& data, const std::string& config) {
+  ServerProcess(const std::string& data, const std::string& config, const std::string& database = "") {
     int out[2];
     if (::pipe(out) != 0) std::abort();
     pid_ = ::fork();
@@ -35,8 +36,11 @@ class ServerProcess {
       ::close(out[1]);
       const std::string binary = std::string(PELLUMO_BINARY_DIR) + "/server/pellumo-server";
       const std::string questions = std::string(PELLUMO_TEST_DATA) + "/questions.json";
-      ::execl(binary.c_str(), binary.c_str(), "--port", "0", "--data", data.c_str(), "--config", config.c_str(),
-              "--questions", questions.c_str(), "--log-level", "off", static_cast<char*>(nullptr));
+      std::vector<const char*> args{binary.c_str(), "--port", "0", "--data", data.c_str(), "--config", config.c_str(),
+                                    "--questions", questions.c_str(), "--log-level", "off"};
+      if (!database.empty()) args.insert(args.end(), {"--database", database.c_str()});
+      args.push_back(nullptr);
+      ::execv(binary.c_str(), const_cast<char* const*>(args.data()));
       ::_exit(127);
     }
     ::close(out[1]);
@@ -99,8 +103,10 @@ Json Form(int user, Json fields = Json::object()) {
   return form;
 }
 
-std::string WriteConfig(const std::string& dir, const Json& rules = Json::object()) {
-  Json config = {{"server", {{"rate_limit_per_second", 0}, {"register_per_minute", 0}, {"threads", 4}}},
+// The server's config file; `database` goes into server.database.
+std::string WriteConfig(const std::string& dir, const std::string& database, const Json& rules = Json::object()) {
+  Json config = {{"server",
+                  {{"rate_limit_per_second", 0}, {"register_per_minute", 0}, {"threads", 4}, {"database", database}}},
                  {"keys",
                   {{"body_key", wire::KeyToHex(TestKeys().body_key)},
                    {"tk_key", wire::KeyToHex(TestKeys().tk_key)},
@@ -153,12 +159,16 @@ void ExpectIntact(unsigned short port, const std::vector<Written>& written) {
   EXPECT_EQ(checked, static_cast<int>(written.size()));
 }
 
-TEST(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
+class Restart : public BackendTest {};
+INSTANTIATE_BACKENDS(Restart);
+
+TEST_P(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
   TempDir dir;
-  const std::string config = WriteConfig(dir.path());
+  TestDatabase db;
+  const std::string config = WriteConfig(dir.path(), "");
   std::vector<Written> written;
   {
-    ServerProcess server(dir.path() + "/data", config);
+    ServerProcess server(dir.path() + "/data", config, db.url());
     ASSERT_NE(server.port(), 0);
     std::atomic<bool> stop{false};
     std::thread killer([&] {
@@ -172,17 +182,18 @@ TEST(Restart, EveryAcknowledgedWriteSurvivesSigkill) {
   }
   ASSERT_GT(written.size(), 20u) << "the burst wrote too little to mean anything";
   ::testing::Test::RecordProperty("acknowledged_registrations", static_cast<int>(written.size()));
-  ServerProcess again(dir.path() + "/data", config);
+  ServerProcess again(dir.path() + "/data", config, db.url());
   ASSERT_NE(again.port(), 0);
   ExpectIntact(again.port(), written);
 }
 
-TEST(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
+TEST_P(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
   TempDir dir;
-  const std::string config = WriteConfig(dir.path());
+  TestDatabase db;
+  const std::string config = WriteConfig(dir.path(), "");
   std::vector<Written> written;
   {
-    ServerProcess server(dir.path() + "/data", config);
+    ServerProcess server(dir.path() + "/data", config, db.url());
     ASSERT_NE(server.port(), 0);
     std::atomic<bool> stop{false};
     std::thread stopper([&] {
@@ -195,7 +206,7 @@ TEST(Restart, SigtermStopsCleanlyAndKeepsWhatWasAnswered) {
     const int status = server.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
-  ServerProcess again(dir.path() + "/data", config);
+  ServerProcess again(dir.path() + "/data", config, db.url());
   ExpectIntact(again.port(), written);
 }
 
@@ -269,7 +280,7 @@ Json MoveForm(const Move& move, Ledger& l) {
 
 // Prizes of the first ticket won by `user` in drawn periods of their own. They are numbered below
 // zero, so the draw's schedule, which follows the latest period, never meets them.
-std::vector<int> PlantPrizes(SqliteStore& store, int user, int count) {
+std::vector<int> PlantPrizes(Store& store, int user, int count) {
   std::vector<int> prizes;
   auto tx = store.Begin(true);
   for (int i = 0; i < count; ++i) {
@@ -301,7 +312,7 @@ std::vector<int> PlantPrizes(SqliteStore& store, int user, int count) {
 }
 
 // The player's balances from a CONFIG answer and its rows from the server's database.
-Balance Read(const Json& config, SqliteStore& store, int user) {
+Balance Read(const Json& config, Store& store, int user) {
   const Json& d = config["data"];
   Balance b{d.value("coin", -1), d.value("prop", -1), d["energy"].value("energy", -1)};
   auto tx = store.Begin(false);
@@ -315,19 +326,15 @@ Balance Read(const Json& config, SqliteStore& store, int user) {
   return b;
 }
 
-std::unique_ptr<SqliteStore> OpenStore(const std::string& data) {
-  SqliteStore::Options options;
-  options.path = data + "/pellumo.db";
-  options.connections = 8;
-  return std::make_unique<SqliteStore>(options);
-}
+std::unique_ptr<Store> OpenStore(const TestDatabase& db, const std::string& data) { return db.Open(data, 8); }
 
-TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
+TEST_P(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
   TempDir dir;
+  TestDatabase db;
   // Energy that neither runs out nor comes back by itself, coins for every purchase, stake and
   // withdrawal, limits that the burst does not reach, and one weekly draw open all week.
   const std::string config = WriteConfig(
-      dir.path(),
+      dir.path(), db.url(),
       {{"player", {{"start_coin", 100000000}, {"start_prop", 1000000}, {"start_energy", 1000000}}},
        {"energy", {{"max_energy", 1000000}, {"regen_seconds", 86400}}},
        {"withdraw", {{"max_per_player_per_day", 100000}, {"max_open_per_player", 100000}, {"max_cash_per_day", 2000000000}}},
@@ -340,7 +347,7 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
   {
     ServerProcess server(dir.path() + "/data", config);
     ASSERT_NE(server.port(), 0);
-    const auto store = OpenStore(dir.path() + "/data");
+    const auto store = OpenStore(db, dir.path() + "/data");
     auto path = [](wire::CmdEnum cmd) { return std::string(wire::DisplayText(cmd)); };
     auto balance = [&](ProcessClient& client, const Written& w) -> std::optional<Balance> {
       const Json c = client.Call(path(wire::CmdEnum::CONFIG), Form(w.user_id), w.token, w.device);
@@ -417,7 +424,7 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
   ASSERT_GT(confirmedMoves, 20) << "the burst moved too little to mean anything";
   ServerProcess again(dir.path() + "/data", config);
   ASSERT_NE(again.port(), 0);
-  const auto store = OpenStore(dir.path() + "/data");
+  const auto store = OpenStore(db, dir.path() + "/data");
   ProcessClient client(again.port());
   int moves = 0;
   for (const Ledger& l : ledgers) {
@@ -446,11 +453,12 @@ TEST(Restart, NoAcknowledgedBalanceChangeIsLostOrAppliedTwiceAcrossSigkill) {
 // a player was sent is kept, and a battle in flight at the kill is either settled once or has its
 // fee given back (as the restarted server does for battles left without a result), never both; a
 // fee paid for a session that was not used yet leaves that session open.
-TEST(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcrossSigkill) {
+TEST_P(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcrossSigkill) {
   TempDir dir;
+  TestDatabase db;
   constexpr int kFee = 100;  // the first gold scene's
   const std::string config = WriteConfig(
-      dir.path(), {{"player", {{"start_coin", 1000000}}},
+      dir.path(), db.url(), {{"player", {{"start_coin", 1000000}}},
                    {"battle",
                     {{"match_wait_ms", 50}, {"intro_ms", 50}, {"second_ms", 20}, {"answer_grace_ms", 50},
                      {"first_ready_wait_ms", 1000}, {"ready_wait_ms", 1000}, {"max_events_per_second", 100}}},
@@ -461,14 +469,14 @@ TEST(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcross
     bool inFlight = false;  // a fee was charged and no result has come back yet
   };
   std::vector<Fighter> fighters(4);
-  auto games = [](SqliteStore& store, int user) {
+  auto games = [](Store& store, int user) {
     const BattleStatsRow stats = store.Begin(false)->LoadBattleStats(user);
     return stats.wins + stats.losses + stats.draws;
   };
   {
     ServerProcess server(dir.path() + "/data", config);
     ASSERT_NE(server.port(), 0);
-    const auto store = OpenStore(dir.path() + "/data");
+    const auto store = OpenStore(db, dir.path() + "/data");
     const std::string configPath(wire::DisplayText(wire::CmdEnum::CONFIG));
     for (std::size_t i = 0; i < fighters.size(); ++i) {
       Fighter& f = fighters[i];
@@ -535,7 +543,7 @@ TEST(Restart, ABattleResultIsKeptOnceAndABattleInFlightIsSettledOrRefundedAcross
   }
   ServerProcess again(dir.path() + "/data", config);
   ASSERT_NE(again.port(), 0);
-  const auto store = OpenStore(dir.path() + "/data");
+  const auto store = OpenStore(db, dir.path() + "/data");
   ProcessClient client(again.port());
   int inFlight = 0, unused = 0, settled = 0;
   for (const Fighter& f : fighters) {

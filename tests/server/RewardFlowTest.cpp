@@ -2,6 +2,7 @@
 // from the postback to the claim, the slot machine with its gift boxes and single-use prizes,
 // the sign-in calendar, and the shop.
 #include "ServerFixture.h"
+#include "SharedSuites.h"
 
 #include "server/api/Services.h"
 
@@ -21,7 +22,9 @@ std::string Postback(const ServerFixture& fixture, int user, const std::string& 
   return std::to_string(response.status) + " " + response.body;
 }
 
-TEST(AdRewards, EachKeyPaysItsKindUntilTheDailyLimitThenRefreshesNextDay) {
+INSTANTIATE_BACKENDS(AdRewards);
+
+TEST_P(AdRewards, EachKeyPaysItsKindUntilTheDailyLimitThenRefreshesNextDay) {
   ServerFixture fixture;
   Player player(fixture);
   const auto& ad = fixture.server().config().ad_config;
@@ -58,7 +61,10 @@ TEST(AdRewards, EachKeyPaysItsKindUntilTheDailyLimitThenRefreshesNextDay) {
   EXPECT_EQ(player.Call(CmdEnum::AD_BANNER_REWARD, {{"reward_key", "ad_reward"}}).code(), 0);
 }
 
-TEST(OfferWall, PostbackRecordsTasksThatAreListedAndClaimedOnce) {
+class OfferWall : public BackendTest {};
+INSTANTIATE_BACKENDS(OfferWall);
+
+TEST_P(OfferWall, PostbackRecordsTasksThatAreListedAndClaimedOnce) {
   ServerFixture fixture;
   Player player(fixture);
   Player other(fixture);
@@ -83,7 +89,9 @@ TEST(OfferWall, PostbackRecordsTasksThatAreListedAndClaimedOnce) {
   EXPECT_EQ(other.Call(CmdEnum::USERSTATUS).data()["fyber_offer_wall_reward"].size(), 1u);
 }
 
-TEST(Slot, FreeSpinNeedsAReadyBoxAndPrizesAreClaimedOnceMatchingTheirSymbols) {
+INSTANTIATE_BACKENDS(Slot);
+
+TEST_P(Slot, FreeSpinNeedsAReadyBoxAndPrizesAreClaimedOnceMatchingTheirSymbols) {
   GameConfig config = TestConfig();
   config.slot.free_weights = {{3, 1}};  // every free spin pays lanterns
   ServerFixture fixture(config);
@@ -130,7 +138,10 @@ TEST(Slot, FreeSpinNeedsAReadyBoxAndPrizesAreClaimedOnceMatchingTheirSymbols) {
   EXPECT_EQ(player.Call(CmdEnum::SLOT_CONFIG).data()["ad_count"], 0);
 }
 
-TEST(SignIn, OneDayPaysOnceAndTheCycleMovesWithTheServerDate) {
+class SignIn : public BackendTest {};
+INSTANTIATE_BACKENDS(SignIn);
+
+TEST_P(SignIn, OneDayPaysOnceAndTheCycleMovesWithTheServerDate) {
   ServerFixture fixture;
   Player player(fixture);
   const auto& days = fixture.server().config().sign.days;
@@ -161,7 +172,10 @@ TEST(SignIn, OneDayPaysOnceAndTheCycleMovesWithTheServerDate) {
   EXPECT_EQ(statuses(), (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST(Shop, BuysCoinPacksOfLanternsAndEnergyAndRefusesTheRest) {
+class Shop : public BackendTest {};
+INSTANTIATE_BACKENDS(Shop);
+
+TEST_P(Shop, BuysCoinPacksOfLanternsAndEnergyAndRefusesTheRest) {
   GameConfig config = TestConfig();
   config.player.start_coin = 700;
   ServerFixture fixture(config);
@@ -179,7 +193,10 @@ TEST(Shop, BuysCoinPacksOfLanternsAndEnergyAndRefusesTheRest) {
   EXPECT_EQ(profile["energy"]["energy"], config.player.start_energy + 10);  // above the cap is allowed
 }
 
-TEST(Rank, PlayersAreOrderedByDanThenStarsWithTheirOwnPlace) {
+class Rank : public BackendTest {};
+INSTANTIATE_BACKENDS(Rank);
+
+TEST_P(Rank, PlayersAreOrderedByDanThenStarsWithTheirOwnPlace) {
   ServerFixture fixture;
   Player a(fixture);
   Player b(fixture);

@@ -44,6 +44,8 @@ TEST(GameConfig, UnusableValuesAreRefusedWithTheirName) {
       {R"({"shop": [{"product_id": "a", "product_num": 1}, {"product_id": "a", "product_num": 1}]})", "duplicate"},
       {R"({"quiz": {"right_coins": [1, 2]}})", "quiz"},
       {R"({"server": {"sqlite_synchronous": "OFF"}})", "sqlite_synchronous"},
+      {R"({"server": {"database": "/var/lib/pellumo/pellumo.db"}})", "server.database"},
+      {R"({"server": {"database_connections": -1}})", "server.database_connections"},
       {R"({"energy": {"max_energy": "ten"}})", "energy.max_energy"},
       {R"([1, 2])", "JSON object"},
       // A misspelt or unknown setting is named by its path instead of being ignored.

@@ -1,5 +1,9 @@
 #include "ServerFixture.h"
 
+#include "server/store/PgStore.h"
+#include "server/store/SqliteStore.h"
+#include "tests/support/PgInstance.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,16 +50,67 @@ GameConfig TestConfig() {
   return config;
 }
 
+void PrintTo(Backend backend, std::ostream* out) { *out << (backend == Backend::Postgres ? "Postgres" : "Sqlite"); }
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::Postgres ? "Postgres" : "Sqlite";
+}
+
+void BackendTest::SetUp() {
+  if (GetParam() != Backend::Postgres) return;
+  std::string why;
+  if (!testsupport::PgInstance::Shared(&why)) GTEST_SKIP() << "no PostgreSQL server for this test: " << why;
+}
+
+namespace {
+
+// True when the running test is the PostgreSQL run of a BackendTest suite and a server is there
+// (without one, BackendTest skips the test before its body).
+bool TestWantsPostgres() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!info || !info->value_param() || std::string(info->value_param()) != "Postgres") return false;
+  return testsupport::PgInstance::Shared(nullptr) != nullptr;
+}
+
+}  // namespace
+
+TestDatabase::TestDatabase() {
+  if (!TestWantsPostgres()) return;
+  testsupport::PgInstance* pg = testsupport::PgInstance::Shared(nullptr);
+  name_ = pg->CreateDatabase();
+  url_ = pg->Url(name_);
+}
+
+TestDatabase::~TestDatabase() {
+  if (!name_.empty()) testsupport::PgInstance::Shared(nullptr)->DropDatabase(name_);
+}
+
+std::unique_ptr<Store> TestDatabase::Open(const std::string& data_dir, int connections) const {
+  if (!url_.empty()) {
+    PgStore::Options options;
+    options.url = url_;
+    options.connections = connections;
+    return std::make_unique<PgStore>(options);
+  }
+  SqliteStore::Options options;
+  options.path = data_dir + "/pellumo.db";
+  options.connections = connections;
+  return std::make_unique<SqliteStore>(options);
+}
+
 ServerFixture::ServerFixture(GameConfig config, std::FILE* log, std::string levels)
     : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key), config_(std::move(config)), log_(log),
       levels_(std::move(levels)) {
   Launch(0);
 }
 
+std::unique_ptr<Store> ServerFixture::OpenStore(int connections) const { return database_.Open(dir_.path(), connections); }
+
 void ServerFixture::Launch(unsigned short port) {
   ServerOptions options;
   options.levels_path = levels_;
   options.data_dir = dir_.path();
+  options.database = database_.url();
   options.port = port;
   options.config = config_;
   options.keys = TestKeys();

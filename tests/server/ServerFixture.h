@@ -8,11 +8,13 @@
 #include "protocol/wire/WireRecord.h"
 #include "server/GameServer.h"
 #include "server/http/LoopbackClient.h"
+#include "server/store/Store.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace pellumo::server::test {
@@ -38,6 +40,46 @@ wire::KeySet TestKeys();
 // quiz's minimum answer time unless a test sets them.
 GameConfig TestConfig();
 
+// The storage a test's server runs on. A suite that touches storage runs once per backend: its
+// fixture derives from BackendTest, its tests are TEST_P, and INSTANTIATE_BACKENDS(Suite) runs
+// them as Backends/Suite.Test/Sqlite and /Postgres. The ServerFixtures and TestDatabases of such
+// a test use the test's backend.
+enum class Backend { Sqlite, Postgres };
+void PrintTo(Backend backend, std::ostream* out);
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
+
+class BackendTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  // Skips the PostgreSQL run, saying why, where no PostgreSQL server can run.
+  void SetUp() override;
+};
+
+#define INSTANTIATE_BACKENDS(Suite)                                                                  \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                          \
+                           ::testing::Values(::pellumo::server::test::Backend::Sqlite,               \
+                                             ::pellumo::server::test::Backend::Postgres),            \
+                           ::pellumo::server::test::BackendName)
+
+// The database of the running test's backend, for a server the test starts: none on SQLite (the
+// data directory's pellumo.db), on PostgreSQL a database of the test's own, dropped at the end.
+class TestDatabase {
+ public:
+  TestDatabase();
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  Backend backend() const { return url_.empty() ? Backend::Sqlite : Backend::Postgres; }
+  // The server's --database (server.database): "" on SQLite.
+  const std::string& url() const { return url_; }
+  // A store of its own on the database of the server whose data directory is `data_dir`.
+  std::unique_ptr<Store> Open(const std::string& data_dir, int connections = 1) const;
+
+ private:
+  std::string name_;
+  std::string url_;
+};
+
 class ServerFixture {
  public:
   // With `log`, the server writes its log lines (info and above) there. `levels` is the teaser
@@ -49,6 +91,9 @@ class ServerFixture {
   void Restart();
 
   GameServer& server() { return *server_; }
+  Backend backend() const { return database_.backend(); }
+  // A store of its own on the server's database, as another process (the operator's) sees it.
+  std::unique_ptr<Store> OpenStore(int connections = 1) const;
   const std::string& data_dir() const { return dir_.path(); }
   unsigned short port() const { return server_->port(); }
   std::int64_t now() const { return now_; }
@@ -65,6 +110,7 @@ class ServerFixture {
   GameConfig config_;
   std::FILE* log_;
   std::string levels_;
+  TestDatabase database_;
   std::unique_ptr<GameServer> server_;
 
   void Launch(unsigned short port);

@@ -34,7 +34,7 @@ GameConfig Config(int dailyAdClaims = 30) {
   return config;
 }
 
-class TeaserTest : public ::testing::Test {
+class TeaserTest : public BackendTest {
  protected:
   Answer Claim(int level, int isDouble = 0) {
     return player.Call(CmdEnum::TEASER_RECEIVE_REWARD, {{"level_id", level}, {"is_double", isDouble}});
@@ -46,7 +46,9 @@ class TeaserTest : public ::testing::Test {
   Player player{fixture};
 };
 
-TEST_F(TeaserTest, ALevelPaysItsRewardOnceAndOnlyOnceReached) {
+INSTANTIATE_BACKENDS(TeaserTest);
+
+TEST_P(TeaserTest, ALevelPaysItsRewardOnceAndOnlyOnceReached) {
   EXPECT_EQ(Claim(2).code(), 9108) << "level 2 is not open before level 1 is done";
   auto paid = Claim(1);
   ASSERT_EQ(paid.code(), 0) << paid.json.dump();
@@ -65,7 +67,7 @@ TEST_F(TeaserTest, ALevelPaysItsRewardOnceAndOnlyOnceReached) {
   EXPECT_EQ(state["teaser_level"], 3);
 }
 
-TEST_F(TeaserTest, TheAdDoublesAClaimWhileTheDaysAdClaimsLast) {
+TEST_P(TeaserTest, TheAdDoublesAClaimWhileTheDaysAdClaimsLast) {
   LevelTable ownTable;
   ServerFixture limited{Config(1), nullptr, ownTable.path()};
   Player p{limited};
@@ -78,7 +80,7 @@ TEST_F(TeaserTest, TheAdDoublesAClaimWhileTheDaysAdClaimsLast) {
   EXPECT_EQ(claim(3, 1).data()["add_coin"], 80) << "a new day, a new ad claim";
 }
 
-TEST_F(TeaserTest, ASkipCostsLanternsAndOpensTheNextLevelWithoutPaying) {
+TEST_P(TeaserTest, ASkipCostsLanternsAndOpensTheNextLevelWithoutPaying) {
   EXPECT_EQ(player.Call(CmdEnum::TEASER_PASS, {{"level_id", 2}}).code(), 9108);
   auto skipped = player.Call(CmdEnum::TEASER_PASS, {{"level_id", 1}});
   ASSERT_EQ(skipped.code(), 0) << skipped.json.dump();
@@ -95,13 +97,13 @@ TEST_F(TeaserTest, ASkipCostsLanternsAndOpensTheNextLevelWithoutPaying) {
   EXPECT_EQ(Claim(2).code(), 0) << "level 2 is open after the skip of level 1";
 }
 
-TEST_F(TeaserTest, ATipCostsItsLanterns) {
+TEST_P(TeaserTest, ATipCostsItsLanterns) {
   for (int left = 4; left >= 0; --left) EXPECT_EQ(player.Call(CmdEnum::TEASER_GET_TIP).data()["prop"], left);
   EXPECT_EQ(player.Call(CmdEnum::TEASER_GET_TIP).code(), 9103);
   EXPECT_EQ(State()["prop"], 0);
 }
 
-TEST_F(TeaserTest, FieldsOutsideTheTableAreRefused) {
+TEST_P(TeaserTest, FieldsOutsideTheTableAreRefused) {
   const struct {
     CmdEnum cmd;
     Json fields;

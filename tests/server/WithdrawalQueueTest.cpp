@@ -5,7 +5,6 @@
 #include "ServerFixture.h"
 
 #include "server/rules/ReviewQueue.h"
-#include "server/store/SqliteStore.h"
 
 #include <latch>
 #include <thread>
@@ -25,13 +24,10 @@ GameConfig QueueConfig() {
 }
 
 // The server's database opened beside it, as the operator console's side of the queue sees it.
-class Queue : public ::testing::Test {
+class Queue : public BackendTest {
  protected:
   explicit Queue(GameConfig config = QueueConfig()) : fixture_(config), config_(fixture_.server().config()) {
-    SqliteStore::Options options;
-    options.path = fixture_.data_dir() + "/pellumo.db";
-    options.connections = 2;
-    store_ = std::make_unique<SqliteStore>(options);
+    store_ = fixture_.OpenStore(2);
   }
 
   // A player logged in with the social login, so that it may withdraw.
@@ -84,10 +80,12 @@ class Queue : public ::testing::Test {
 
   ServerFixture fixture_;
   const GameConfig& config_;
-  std::unique_ptr<SqliteStore> store_;
+  std::unique_ptr<Store> store_;
 };
 
-TEST_F(Queue, ACashOutReservesItsCoinsAndIsMailedAtEveryStateUntilPaid) {
+INSTANTIATE_BACKENDS(Queue);
+
+TEST_P(Queue, ACashOutReservesItsCoinsAndIsMailedAtEveryStateUntilPaid) {
   auto player = LoggedIn();
   const int before = Coins(*player);
   const Answer submitted = player->Call(CmdEnum::CASH_OUT, CashOut(500, 50000));
@@ -126,7 +124,7 @@ TEST_F(Queue, ACashOutReservesItsCoinsAndIsMailedAtEveryStateUntilPaid) {
   EXPECT_EQ(player->Call(CmdEnum::CASH_OUT_LIST).data()["can_pop"], 0);
 }
 
-TEST_F(Queue, ARejectionGivesTheCoinsBackOnceAndTellsThePlayerWhy) {
+TEST_P(Queue, ARejectionGivesTheCoinsBackOnceAndTellsThePlayerWhy) {
   auto player = LoggedIn();
   const int before = Coins(*player);
   const std::int64_t first = player->Call(CmdEnum::CASH_OUT, CashOut(1000, 100000)).data()["record_id"];
@@ -153,7 +151,7 @@ TEST_F(Queue, ARejectionGivesTheCoinsBackOnceAndTellsThePlayerWhy) {
   EXPECT_EQ(Reject(999, "no such"), 9007);
 }
 
-TEST_F(Queue, OnlyTheNextStateIsReachableAndTwoOperatorsAtOnceChangeItOnce) {
+TEST_P(Queue, OnlyTheNextStateIsReachableAndTwoOperatorsAtOnceChangeItOnce) {
   auto player = LoggedIn();
   const std::int64_t id = player->Call(CmdEnum::CASH_OUT, CashOut(500, 50000)).data()["record_id"];
   EXPECT_EQ(Pay(id), 9108);  // not approved yet
@@ -177,7 +175,7 @@ TEST_F(Queue, OnlyTheNextStateIsReachableAndTwoOperatorsAtOnceChangeItOnce) {
   EXPECT_EQ(Reject(id, "too late"), 9108);
 }
 
-TEST_F(Queue, RefusedCashOutsTakeNoCoins) {
+TEST_P(Queue, RefusedCashOutsTakeNoCoins) {
   auto player = LoggedIn();
   Player stranger(fixture_);  // never logged in with the social login
   const int before = Coins(*player);
@@ -216,7 +214,9 @@ class QueueLimits : public Queue {
   QueueLimits() : Queue(Limited()) {}
 };
 
-TEST_F(QueueLimits, DailyOpenAndServerWideLimitsHoldAndARejectionFreesItsPlace) {
+INSTANTIATE_BACKENDS(QueueLimits);
+
+TEST_P(QueueLimits, DailyOpenAndServerWideLimitsHoldAndARejectionFreesItsPlace) {
   auto player = LoggedIn();
   const std::int64_t first = player->Call(CmdEnum::CASH_OUT, CashOut(500, 50000)).data()["record_id"];
   ASSERT_EQ(player->Call(CmdEnum::CASH_OUT, CashOut(500, 50000)).code(), 0);
@@ -239,7 +239,7 @@ TEST_F(QueueLimits, DailyOpenAndServerWideLimitsHoldAndARejectionFreesItsPlace) 
   EXPECT_EQ(player->Call(CmdEnum::CASH_OUT, CashOut(1000, 100000)).code(), 0);
 }
 
-TEST_F(Queue, ADrawPrizeHasOneOpenWithdrawalAndCanBeWithdrawnAgainAfterARejection) {
+TEST_P(Queue, ADrawPrizeHasOneOpenWithdrawalAndCanBeWithdrawnAgainAfterARejection) {
   auto player = LoggedIn();
   const int coins = Coins(*player);
   auto submit = [&](std::int64_t ticket) {
