@@ -5,6 +5,8 @@
 #include "core/state/AppSettings.h"
 #include "core/boot/CoreRegistration.h"
 #include "core/boot/Main.h"
+#include "core/panels/ModuleType.h"
+#include "core/util/AssetPathUtil.h"
 #include "core/boot/SingletonInstance.h"
 #include "core/hostcalls/AnalyticsEnums.h"
 #include "core/hostcalls/NativeCallUtil.h"
@@ -69,6 +71,28 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
   AppSettings::SetCurrent(settings.value());
   if (options.pinnedClock) engine::WallClock::Default().Pin(*options.pinnedClock);
 
+  engine::Engine::Options eo;
+  eo.headless = options.headless;
+  eo.outputWidth = options.width;
+  eo.outputHeight = options.height;
+  eo.resourceRoots = options.extraResourceRoots;
+  const auto& roots = options.resourceRoots.empty() ? engine::Resources::DefaultRoots() : options.resourceRoots;
+  eo.resourceRoots.insert(eo.resourceRoots.end(), roots.begin(), roots.end());
+  auto made = engine::Engine::Create(eo);
+  if (!made) return made.error();
+  app->engine_ = std::move(made).value();
+  // The scene's, the startup screen's and the hub's pictures decode on worker threads while the
+  // server starts and the start-up requests run; each gets its texture when it is first shown.
+  if (options.layers >= Layers::kAll && options.showFirstScreen) {
+    engine::Templates& templates = app->engine_->templates();
+    std::vector<std::string> pictures = templates.SpritesOf("Scene/Main");
+    for (ModuleType screen : {ModuleType::LoginPanel, ModuleType::MainPanel}) {
+      auto more = templates.SpritesOf(AssetPathUtil::GetUI(std::string(ToString(screen))));
+      pictures.insert(pictures.end(), more.begin(), more.end());
+    }
+    app->engine_->resources().Prefetch(pictures);
+  }
+
   // The embedded server shares the data directory (and so the key file) with the client.
   if (!options.serverUrl.empty()) {
     app->serverUrl_ = options.serverUrl;
@@ -98,16 +122,6 @@ engine::Result<std::unique_ptr<GameApp>> GameApp::Boot(const Options& options) {
   HttpManager::settings() = HttpManager::SettingsFrom(AppSettings::Current());
   HttpManager::SetEmbeddedServerUrl(app->serverUrl_);
 
-  engine::Engine::Options eo;
-  eo.headless = options.headless;
-  eo.outputWidth = options.width;
-  eo.outputHeight = options.height;
-  eo.resourceRoots = options.extraResourceRoots;
-  const auto& roots = options.resourceRoots.empty() ? engine::Resources::DefaultRoots() : options.resourceRoots;
-  eo.resourceRoots.insert(eo.resourceRoots.end(), roots.begin(), roots.end());
-  auto made = engine::Engine::Create(eo);
-  if (!made) return made.error();
-  app->engine_ = std::move(made).value();
   // A server that takes a connection and never answers must not hold a screen for ever: the
   // request fails, with the network alert, after the settings' time.
   engine::HttpClient::Options http = app->engine_->System<engine::HttpService>().client().options();

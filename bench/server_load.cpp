@@ -11,11 +11,20 @@
 // Each run measures every scenario once; the ratios against trivial are of that run. After --runs
 // runs (default 3) it prints min/median/max of each scenario's rate and ratio.
 //
+// With --backends it measures the storage backends side by side instead, each behind real
+// pellumo-server processes: SQLite with one process, PostgreSQL (a throwaway server of its own)
+// with one and with two processes (connections alternate between them, as a round-robin balancer
+// spreads them). CONFIG, BALANCE_QUIZ (as above) and BATTLE_MATCH (a free match's session issued
+// in a write transaction) at 16 and 64 connections: requests per second and p99.
+//
 // usage: server_load [--connections N] [--seconds S] [--threads T] [--runs K]
+//        server_load --backends [--seconds S] [--threads T]
 #include "protocol/wire/BodyCipher.h"
+#include "protocol/wire/CmdEnum.h"
 #include "server/GameServer.h"
 #include "server/http/HttpServer.h"
 #include "server/http/LoopbackClient.h"
+#include "tests/support/PgInstance.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +34,11 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <csignal>
+#include <fstream>
 #include <latch>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +69,9 @@ double Percentile(std::vector<double>& values, double p) {
 using Step = std::function<std::size_t(server::LoopbackClient&, std::vector<double>&, std::size_t& errors)>;
 using Setup = std::function<Step(server::LoopbackClient&, int connection)>;
 
-Figures Run(const std::string& name, unsigned short port, int connections, double seconds, const Setup& setup) {
+// Connection c talks to portOf(c).
+Figures Run(const std::string& name, const std::function<unsigned short(int)>& portOf, int connections, double seconds,
+            const Setup& setup) {
   Figures figures;
   figures.name = name;
   std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
@@ -67,7 +82,7 @@ Figures Run(const std::string& name, unsigned short port, int connections, doubl
   std::vector<std::thread> threads;
   for (int c = 0; c < connections; ++c)
     threads.emplace_back([&, c] {
-      server::LoopbackClient client("127.0.0.1", port);
+      server::LoopbackClient client("127.0.0.1", portOf(c));
       Step step = setup(client, c);
       ready.arrive_and_wait();
       while (!stop) counts[static_cast<std::size_t>(c)] += step(client, latencies[static_cast<std::size_t>(c)], errors[static_cast<std::size_t>(c)]);
@@ -85,6 +100,10 @@ Figures Run(const std::string& name, unsigned short port, int connections, doubl
     figures.latencies_us.insert(figures.latencies_us.end(), l.begin(), l.end());
   }
   return figures;
+}
+
+Figures Run(const std::string& name, unsigned short port, int connections, double seconds, const Setup& setup) {
+  return Run(name, [port](int) { return port; }, connections, seconds, setup);
 }
 
 struct Keys {
@@ -132,6 +151,171 @@ Json Form(const Session& s, Json fields = Json::object()) {
   return form;
 }
 
+// The bench's rules: no rate limits, no pacing, one long quiz game, free matches without end.
+server::GameConfig LoadConfig(int threads) {
+  server::GameConfig config;
+  config.server.threads = threads;
+  config.server.rate_limit_per_second = 0;
+  config.server.register_per_minute = 0;
+  config.quiz.min_answer_ms = 0;
+  config.quiz.max_questions_per_game = 1 << 30;
+  config.player.start_energy = 1000;
+  config.ad_config.ad_free_match.reward_count = 1 << 30;
+  return config;
+}
+
+std::string Hex(const wire::Key32& key) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const auto byte : key) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 15]);
+  }
+  return text;
+}
+
+// A pellumo-server child process; its port is read from "listening on http://…:N".
+struct ServerChild {
+  pid_t pid = -1;
+  unsigned short port = 0;
+  ServerChild(const std::vector<std::string>& args, const Keys& keys) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::setenv("PELLUMO_BODY_KEY", Hex(keys.set.body_key).c_str(), 1);
+      ::setenv("PELLUMO_TK_KEY", Hex(keys.set.tk_key).c_str(), 1);
+      ::setenv("PELLUMO_OFFERWALL_SECRET", Hex(keys.set.offerwall_secret).c_str(), 1);
+      std::vector<char*> argv;
+      for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(out[0]);
+    const auto colon = line.rfind(':');
+    if (line.rfind("listening on http://", 0) == 0 && colon != std::string::npos)
+      port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+  }
+  ~ServerChild() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+};
+
+// The three write-or-read scenarios against `ports` (connection c on ports[c % size]).
+std::vector<Figures> BackendScenarios(const std::vector<unsigned short>& ports, int connections, double seconds,
+                                      const Keys& keys, int run) {
+  std::vector<Figures> results;
+  const auto port = [&](int c) { return ports[static_cast<std::size_t>(c) % ports.size()]; };
+  const auto RunOn = [&](const std::string& name, const Setup& setup) {
+    return Run(name, port, connections, seconds, setup);
+  };
+  results.push_back(RunOn("CONFIG", [&](server::LoopbackClient& client, int c) -> Step {
+    const Session s = Register(client, keys, c, run);
+    return [&keys, s](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+      const std::string body = keys.cipher.Encrypt(Form(s, {{"device_id", ""}, {"platform", 1}}).dump());
+      const Json answer = Timed(cl, "/game/config", s.headers, body, &latencies);
+      if (!answer.is_object() || answer["code"] != 0) ++errors;
+      return 1;
+    };
+  }));
+  results.push_back(RunOn("BALANCE_QUIZ", [&](server::LoopbackClient& client, int c) -> Step {
+    const Session s = Register(client, keys, c, run + 1000);
+    auto question = std::make_shared<Json>(
+        Timed(client, "/game/reduce/energy", s.headers, keys.cipher.Encrypt(Form(s).dump()), nullptr)["data"]["question"]);
+    return [&keys, s, question](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+      const std::string body = keys.cipher.Encrypt(
+          Form(s, {{"question_id", (*question)["question_id"]}, {"choice_value", (*question)["answer"]}}).dump());
+      const Json verdict = Timed(cl, "/game/answer/question", s.headers, body, &latencies);
+      if (!verdict.is_object() || verdict["code"] != 0) ++errors;
+      const std::string claim = keys.cipher.Encrypt(Form(s, {{"is_watch_ad", 0}}).dump());
+      const Json reward = Timed(cl, "/game/reward/new", s.headers, claim, nullptr);
+      if (!reward.is_object() || reward["code"] != 0) {
+        ++errors;
+        return 2;
+      }
+      *question = reward["data"]["question"];
+      return 2;
+    };
+  }));
+  results.push_back(RunOn("BATTLE_MATCH", [&](server::LoopbackClient& client, int c) -> Step {
+    const Session s = Register(client, keys, c, run + 2000);
+    return [&keys, s](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
+      const std::string body = keys.cipher.Encrypt(Form(s, {{"scene", 0}}).dump());
+      const Json answer = Timed(cl, std::string(wire::DisplayText(wire::CmdEnum::BATTLE_MATCH)), s.headers, body, &latencies);
+      if (!answer.is_object() || answer["code"] != 0) ++errors;
+      return 1;
+    };
+  }));
+  return results;
+}
+
+int RunBackends(double seconds, int threads) {
+  const Keys keys = MakeKeys();
+  const auto dir = std::filesystem::temp_directory_path() / ("pellumo_bench_backends_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string configPath = (dir / "config.json").string();
+  std::ofstream(configPath) << wire::ToJson(LoadConfig(threads)).dump(2);
+  std::string why;
+  testsupport::PgInstance* pg = testsupport::PgInstance::Shared(&why);
+  if (!pg) std::printf("PostgreSQL unavailable (%s): SQLite only\n", why.c_str());
+
+  struct Setup {
+    const char* backend;
+    int processes;
+  };
+  std::vector<Setup> setups = {{"sqlite", 1}};
+  if (pg) setups.insert(setups.end(), {{"postgresql", 1}, {"postgresql", 2}});
+  std::printf("server_load --backends: %.1f s per scenario, %d threads per process, %u cores\n", seconds, threads,
+              std::thread::hardware_concurrency());
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  std::printf("%-11s %9s %11s %-13s %10s %10s %7s\n", "backend", "processes", "connections", "scenario", "req/s",
+              "p99 us", "errors");
+  int run = 0;
+  for (const Setup& setup : setups) {
+    for (const int connections : {16, 64}) {
+      ++run;
+      // A fresh database per measurement, so earlier rows do not weigh on later ones.
+      const std::string data = (dir / ("data-" + std::to_string(run))).string();
+      std::vector<std::string> args = {std::string(PELLUMO_BINARY_DIR) + "/server/pellumo-server", "--port", "0",
+                                       "--config", configPath, "--data", data, "--log-level", "off"};
+      if (std::string(setup.backend) == "postgresql") args.insert(args.end(), {"--database", pg->Url(pg->CreateDatabase())});
+      std::vector<std::unique_ptr<ServerChild>> children;
+      std::vector<unsigned short> ports;
+      for (int i = 0; i < setup.processes; ++i) {
+        auto withRooms = args;
+        if (i > 0) withRooms.insert(withRooms.end(), {"--battle-url", "http://127.0.0.1:" + std::to_string(ports[0])});
+        children.push_back(std::make_unique<ServerChild>(withRooms, keys));
+        if (children.back()->port == 0) {
+          std::fprintf(stderr, "pellumo-server did not start (%s)\n", setup.backend);
+          return 1;
+        }
+        ports.push_back(children.back()->port);
+      }
+      for (auto& r : BackendScenarios(ports, connections, seconds, keys, run)) {
+        const double rate = static_cast<double>(r.requests) / r.seconds;
+        std::printf("%-11s %9d %11d %-13s %10.0f %10.0f %7zu\n", setup.backend, setup.processes, connections,
+                    r.name.c_str(), rate, Percentile(r.latencies_us, 0.99), r.errors);
+      }
+      std::fflush(stdout);
+    }
+  }
+  if (getloadavg(load, 3) == 3) std::printf("load average at end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,13 +323,17 @@ int main(int argc, char** argv) {
   double seconds = 3;
   int threads = 4;
   int runs = 3;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool backends = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--backends") backends = true;
+  for (int i = 1 + (backends && std::string(argv[1]) == "--backends"); i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--connections") connections = std::atoi(argv[i + 1]);
     if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
     if (flag == "--threads") threads = std::atoi(argv[i + 1]);
     if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
   }
+  if (backends) return RunBackends(seconds, threads);
   const Keys keys = MakeKeys();
   const auto dir = std::filesystem::temp_directory_path() / ("pellumo_bench_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);

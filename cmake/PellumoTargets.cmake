@@ -1,5 +1,12 @@
 # Shared settings for every Pellumo target.
 
+# Every test program and bench links most of the libraries; lld links them about three times faster
+# than the default ld.bfd (scripts/bootstrap installs it).
+find_program(PELLUMO_LLD ld.lld)
+if(PELLUMO_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 set(PELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
 
@@ -14,8 +21,34 @@ function(pellumo_target_defaults target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   # Boost 1.74's asio/awaitable.hpp uses std::exchange without including <utility> (g++ 12, C++20).
-  target_compile_options(${target} PRIVATE -include utility)
+  # A target with a precompiled header gets <utility> from it instead: an -include before the
+  # precompiled header would keep GCC from using it.
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(PELLUMO_PCH AND count GREATER_EQUAL 4 AND "GTest::gtest" IN_LIST links)
+    target_precompile_headers(${target} PRIVATE ${PELLUMO_PCH_TEST_HEADERS})
+  else()
+    target_compile_options(${target} PRIVATE -include utility)
+  endif()
+  # The test programs' own sources: assertions expand to much code that -O2 spends long on.
+  # The libraries they link, which are what the tests check, stay as optimised as the program.
+  if("GTest::gtest" IN_LIST links AND PELLUMO_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${PELLUMO_TEST_OPTIMIZE}>)
+  endif()
 endfunction()
+
+set(PELLUMO_TEST_OPTIMIZE "-Og" CACHE STRING
+    "Optimisation of the test programs' own sources in optimised builds (empty: as the libraries)")
+
+# Headers each test program parses once (its precompiled header) rather than once per source file:
+# GoogleTest, nlohmann::json and the standard library's most used parts. Only the test programs
+# have one: in the -O2 libraries, g++ 12 then reports false -Warray-bounds in std::string. A
+# program of a few files gains nothing and gets none.
+option(PELLUMO_PCH "Precompile the common headers of each test program of 4 or more files" ON)
+set(PELLUMO_PCH_TEST_HEADERS <utility> <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+    <algorithm> <chrono> <cstdint> <filesystem> <fstream> <functional> <map> <memory> <optional>
+    <string> <string_view> <thread> <vector>)
 
 # pellumo_library(<target> DIR <folder> [FOLDERS <sub-folders...>] [EXCLUDE <regex>]
 #                  [PUBLIC <libs...>] [PRIVATE <libs...>])

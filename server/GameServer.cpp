@@ -334,6 +334,9 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
     }
     s.config = std::move(loaded.config);
   }
+  if (!s.options.battle_url.empty()) s.config.battle.url = s.options.battle_url;
+  if (!s.config.battle.url.empty())
+    s.log.Info("battles are played elsewhere", {{"battle_url", s.config.battle.url}});
   if (!ResolveKeys(s.options, s.config, s.keys, error)) return nullptr;
   s.cipher = std::make_unique<wire::BodyCipher>(s.keys.body_key);
   s.tk = std::make_unique<wire::TkSigner>(s.keys.tk_key);
@@ -366,6 +369,7 @@ std::unique_ptr<GameServer> GameServer::Create(ServerOptions options, std::strin
       storeOptions.path = (std::filesystem::path(s.options.data_dir) / "pellumo.db").string();
       storeOptions.connections = s.config.server.threads + 2;
       storeOptions.synchronous_full = s.config.server.sqlite_synchronous == "FULL";
+      storeOptions.shared = s.config.server.shared_database;
       s.store = std::make_unique<SqliteStore>(storeOptions);
     }
   } catch (const StoreError& e) {
@@ -400,7 +404,8 @@ bool GameServer::Start(std::string& error) {
     error = e.what();
     return false;
   }
-  httpOptions.socketio = &s.battle->io();
+  // A process whose battles are played elsewhere answers /socket.io/ like any unknown path.
+  httpOptions.socketio = s.battle->RunsRooms() ? &s.battle->io() : nullptr;
   s.http = std::make_unique<HttpServer>(httpOptions, [this](const HttpRequest& request) { return impl_->Handle(request); });
   // The command table needs the public URL (for socket_url), known once the port is bound.
   if (!s.http->Start(error)) return false;

@@ -32,6 +32,7 @@ struct ServerOptions {
   bool read_environment = true;     // PELLUMO_BODY_KEY, PELLUMO_TK_KEY, PELLUMO_OFFERWALL_SECRET
   std::function<std::int64_t()> clock;  // Unix seconds; default: the system clock (in ms for the
                                         // quiz's answer time; a given clock counts whole seconds)
+  std::string battle_url;           // "" = battle.url of the config; else where battles are played
   LogLevel log_level = LogLevel::INFO;
   std::FILE* log_file = stderr;
   // Both set: the game API is served over HTTPS with this PEM certificate chain and key.

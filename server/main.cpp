@@ -29,6 +29,8 @@ constexpr const char* kUsage = R"(usage: pellumo-server [options]
                     with the server, ../share/pellumo/levels; from the build folder, the
                     source tree's resources/levels)
   --log-level L     debug, info, warn, error or off (default info)
+  --battle-url URL  the public URL of the one process that runs the battle rooms, when several
+                    processes share a database (default: battle.url of the config; "" = this one)
   --tls-cert FILE   serve HTTPS with this PEM certificate (chain); needs --tls-key
   --tls-key FILE    the PEM private key of --tls-cert
   --socketio-conformance
@@ -99,6 +101,8 @@ Args Parse(int argc, char** argv) {
       args.server.questions_path = value();
     } else if (flag == "--levels") {
       args.server.levels_path = value();
+    } else if (flag == "--battle-url") {
+      args.server.battle_url = value();
     } else if (flag == "--tls-cert") {
       args.server.tls_cert_file = value();
     } else if (flag == "--tls-key") {

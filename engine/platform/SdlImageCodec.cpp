@@ -12,15 +12,25 @@ namespace {
 
 Result<Bitmap> FromSurface(SDL_Surface* loaded, const std::string& what) {
   if (!loaded) return Error{what + ": " + IMG_GetError()};
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) return Error{what + ": cannot convert to RGBA: " + SDL_GetError()};
-  Bitmap bitmap(rgba->w, rgba->h);
+  // Pictures with alpha come out of the decoder as RGBA already: no converted copy for those.
+  SDL_Surface* rgba = loaded;
+  if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+    rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return Error{what + ": cannot convert to RGBA: " + SDL_GetError()};
+  }
+  Bitmap bitmap;
+  bitmap.width = rgba->w;
+  bitmap.height = rgba->h;
   SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y) {
-    std::memcpy(&bitmap.pixels[static_cast<size_t>(y) * rgba->w * 4],
-                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                static_cast<size_t>(rgba->w) * 4);
+  const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
+  const size_t row = static_cast<size_t>(rgba->w) * 4;
+  if (static_cast<size_t>(rgba->pitch) == row) {
+    bitmap.pixels.assign(pixels, pixels + row * rgba->h);  // one copy, no zeroing first
+  } else {
+    bitmap.pixels.resize(row * rgba->h);
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(&bitmap.pixels[static_cast<size_t>(y) * row], pixels + static_cast<size_t>(y) * rgba->pitch, row);
   }
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);

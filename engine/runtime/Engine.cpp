@@ -89,6 +89,8 @@ void Engine::Frame(float unscaledDt, bool render) {
     e.position = ScreenToCanvas(e.position);
     pending_.push_back(std::move(e));
   }
+  // Pictures decoded ahead on worker threads get their textures here, on the main thread.
+  resources_->AdoptPrefetched();
   ownedInput_.BeginFrame(std::move(pending_));
   pending_.clear();
   if (ownedInput_.quitRequested()) quit_ = true;

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <cassert>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -77,7 +78,40 @@ struct HttpClient::Impl {
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> running;
   // Requests refused before reaching libcurl, reported at the next Poll().
   std::deque<std::shared_ptr<HttpTransfer::State>> refused;
+  // Transfers libcurl finished (answered or failed), delivered at the next Poll().
+  std::vector<std::shared_ptr<HttpTransfer::State>> finished;
+  std::function<void(const HttpRequest&)> observer;
   bool polling = false;
+
+  // Moves every transfer as far as it can go without waiting; the ones that ended join
+  // `finished`. Runs no callback of ours, so it may run from anywhere on the polling thread.
+  void Drive() {
+    if (multi == nullptr || running.empty()) return;
+    int stillRunning = 0;
+    curl_multi_perform(multi, &stillRunning);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      CURL* easy = msg->easy_handle;
+      const auto it = running.find(easy);
+      if (it == running.end()) continue;
+      Transfer& t = *it->second;
+      HttpResponse& response = t.state->response;
+      if (msg->data.result == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        response.status = static_cast<int>(status);
+      } else {
+        response.networkError = true;
+        response.error = t.errorText[0] != '\0' ? t.errorText : curl_easy_strerror(msg->data.result);
+        response.body.clear();
+      }
+      // A finished transfer can no longer be cancelled through libcurl; Cancel() then only
+      // drops its callbacks, which the delivery checks.
+      finished.push_back(t.state);
+      Remove(easy);
+    }
+  }
 
   // Builds the easy handle; returns the reason when the request cannot be sent.
   std::string Configure(Transfer& t) {
@@ -155,10 +189,12 @@ HttpClient::~HttpClient() {
     transfer->state->callbacks.clear();
   }
   impl_->running.clear();
-  for (auto& state : impl_->refused) {
+  const auto drop = [](const std::shared_ptr<HttpTransfer::State>& state) {
     state->cancelled = true;
     state->callbacks.clear();
-  }
+  };
+  std::for_each(impl_->refused.begin(), impl_->refused.end(), drop);
+  std::for_each(impl_->finished.begin(), impl_->finished.end(), drop);
   curl_multi_cleanup(impl_->multi);
 }
 
@@ -166,7 +202,12 @@ void HttpClient::SetOptions(Options options) { impl_->options = std::move(option
 
 const HttpClient::Options& HttpClient::options() const { return impl_->options; }
 
+void HttpClient::SetSendObserver(std::function<void(const HttpRequest&)> observer) {
+  impl_->observer = std::move(observer);
+}
+
 HttpTransfer HttpClient::Send(HttpRequest request, HttpTransfer::Callback onDone) {
+  if (impl_->observer) impl_->observer(request);
   auto state = std::make_shared<HttpTransfer::State>();
   if (onDone) state->callbacks.push_back(std::move(onDone));
 
@@ -192,6 +233,9 @@ HttpTransfer HttpClient::Send(HttpRequest request, HttpTransfer::Callback onDone
   Impl* impl = impl_.get();
   state->cancel = [impl, easy] { impl->Remove(easy); };
   impl_->running.emplace(easy, std::move(transfer));
+  // On the wire now (connection, request), not at the next Poll(): the answer may then be in by
+  // the time the frame waits for it.
+  impl_->Drive();
   return HttpTransfer(state);
 }
 
@@ -213,42 +257,31 @@ HttpTransfer HttpClient::Get(std::string url, HttpTransfer::Callback onDone) {
 }
 
 bool HttpClient::WaitForActivity(double seconds) {
-  if (impl_->multi == nullptr || impl_->running.empty()) return false;
-  const int ms = static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1000.0);
-  curl_multi_poll(impl_->multi, nullptr, 0, ms, nullptr);
+  if (impl_->multi == nullptr) return false;
+  if (!impl_->finished.empty() || !impl_->refused.empty()) return true;
+  if (impl_->running.empty()) return false;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(std::clamp(seconds, 0.0, 1.0)));
+  // libcurl moves the transfers while we wait; the wait ends when one of them ended, so the
+  // next Poll() delivers it at once.
+  while (impl_->finished.empty() && !impl_->running.empty()) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>((left + 999) / 1000), nullptr);
+    impl_->Drive();
+  }
   return true;
 }
 
 void HttpClient::Poll() {
   assert(!impl_->polling && "HttpClient::Poll() called from inside one of its own callbacks");
   impl_->polling = true;
+  impl_->Drive();
   std::vector<std::shared_ptr<HttpTransfer::State>> finished(impl_->refused.begin(), impl_->refused.end());
   impl_->refused.clear();
-
-  if (impl_->multi != nullptr && !impl_->running.empty()) {
-    int stillRunning = 0;
-    curl_multi_perform(impl_->multi, &stillRunning);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      CURL* easy = msg->easy_handle;
-      const auto it = impl_->running.find(easy);
-      if (it == impl_->running.end()) continue;
-      Impl::Transfer& t = *it->second;
-      HttpResponse& response = t.state->response;
-      if (msg->data.result == CURLE_OK) {
-        long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        response.status = static_cast<int>(status);
-      } else {
-        response.networkError = true;
-        response.error = t.errorText[0] != '\0' ? t.errorText : curl_easy_strerror(msg->data.result);
-        response.body.clear();
-      }
-      finished.push_back(t.state);
-      impl_->Remove(easy);
-    }
-  }
+  finished.insert(finished.end(), impl_->finished.begin(), impl_->finished.end());
+  impl_->finished.clear();
 
   // Callbacks run after libcurl is done with its list, so they may send and cancel freely.
   for (auto& state : finished) {
@@ -262,6 +295,10 @@ void HttpClient::Poll() {
   impl_->polling = false;
 }
 
-std::size_t HttpClient::InFlight() const { return impl_->running.size() + impl_->refused.size(); }
+std::size_t HttpClient::InFlight() const {
+  const auto waiting = std::count_if(impl_->finished.begin(), impl_->finished.end(),
+                                     [](const auto& state) { return !state->cancelled; });
+  return impl_->running.size() + impl_->refused.size() + static_cast<std::size_t>(waiting);
+}
 
 }  // namespace engine

@@ -5,15 +5,17 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace engine {
 
-// HTTP(S) transfers driven from the frame loop. Send() starts a transfer and returns at once;
-// Poll(), called once per frame on the main thread, moves every transfer along without
-// waiting and delivers the finished ones' callbacks, in the order the transfers finished, on
-// the polling thread. Any number may be in flight; connections to a host are reused.
+// HTTP(S) transfers driven from the frame loop. Send() starts a transfer (it is on the wire when
+// Send returns, as far as it can go without waiting) and returns at once; Poll(), called once per
+// frame on the main thread, moves every transfer along without waiting and delivers the finished
+// ones' callbacks, in the order the transfers finished, on the polling thread. Any number may be
+// in flight; connections to a host are reused.
 //
 // Certificates and host names are always verified. There is no overall time limit unless
 // one is set; the connect time-out bounds only the connection set-up.
@@ -53,14 +55,19 @@ class HttpClient {
   HttpTransfer Get(std::string url, HttpTransfer::Callback onDone = {});
 
   // Advances every transfer without blocking and runs the callbacks of those that finished.
-  // Callbacks may send and cancel transfers (those they send begin at the next Poll()), but
-  // must not call Poll() themselves.
+  // Callbacks may send and cancel transfers (those they send start at once and are delivered by
+  // a later Poll()), but must not call Poll() themselves.
   void Poll();
 
-  // Waits up to `seconds` for one of the transfers in flight to be able to move (data or a
-  // connection on its socket, one of libcurl's own timers, a transfer just sent), so the next
-  // Poll() moves it. False at once when nothing is in flight. Not from inside a callback.
+  // Spends up to `seconds` moving the transfers in flight (waiting on their sockets and libcurl's
+  // timers), and returns as soon as one of them ended, so the next Poll() delivers it at once
+  // (at once when one ended already). False at once when nothing is in flight. Not from inside a
+  // callback.
   bool WaitForActivity(double seconds);
+
+  // Sees every request as Send() takes it, before it goes out (a benchmark records the start-up
+  // requests this way to replay them without the game around them). Empty: none.
+  void SetSendObserver(std::function<void(const HttpRequest&)> observer);
 
   // Transfers sent and neither delivered nor cancelled yet.
   std::size_t InFlight() const;

@@ -1,5 +1,7 @@
 #include "engine/template/Templates.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -60,6 +62,34 @@ Templates::Templates(const Resources& resources) : resources_(resources) {}
 
 bool Templates::Exists(std::string_view path) const {
   return resources_.Find("templates/" + std::string(path), {".json"}).has_value();
+}
+
+std::vector<std::string> Templates::SpritesOf(std::string_view path) {
+  std::vector<std::string> sprites;
+  std::vector<std::string> visited{std::string(path)};
+  if (auto loaded = Load(path)) CollectSprites(*loaded.value(), sprites, visited);
+  return sprites;
+}
+
+void Templates::CollectSprites(const json& j, std::vector<std::string>& out, std::vector<std::string>& visited) {
+  if (j.is_array()) {
+    for (const json& item : j) CollectSprites(item, out, visited);
+    return;
+  }
+  if (!j.is_object()) return;
+  for (const auto& [key, value] : j.items()) {
+    if (key == "sprite" && value.is_string()) {
+      const std::string& name = value.get_ref<const std::string&>();
+      if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    } else if (key == "template" && value.is_string()) {
+      const std::string& inner = value.get_ref<const std::string&>();
+      if (std::find(visited.begin(), visited.end(), inner) != visited.end()) continue;  // each file once
+      visited.push_back(inner);
+      if (auto loaded = Load(inner)) CollectSprites(*loaded.value(), out, visited);
+    } else if (value.is_structured()) {
+      CollectSprites(value, out, visited);
+    }
+  }
 }
 
 Result<std::shared_ptr<const json>> Templates::Load(std::string_view path) {

@@ -32,10 +32,15 @@ class Templates {
   // Builds a tree from JSON already in memory; `label` names it in errors.
   Result<std::unique_ptr<Node>> BuildFromJson(const nlohmann::json& json, std::string_view label);
   bool Exists(std::string_view path) const;
+  // The pictures the template at `path` names ("sprite" fields, its nested templates' and its
+  // overrides' included), each once; empty for a missing template.
+  // What a screen will show, for decoding ahead of it.
+  std::vector<std::string> SpritesOf(std::string_view path);
   void ClearCache() { cache_.clear(); }
 
  private:
   Result<std::shared_ptr<const nlohmann::json>> Load(std::string_view path);
+  void CollectSprites(const nlohmann::json& j, std::vector<std::string>& out, std::vector<std::string>& visited);
   std::unique_ptr<Node> BuildNode(const nlohmann::json& json, TemplateBuild& build, const std::string& jsonPath,
                                   int depth);
   std::unique_ptr<Node> BuildNested(const nlohmann::json& entry, TemplateBuild& outer, const std::string& jsonPath,

@@ -72,7 +72,9 @@ bool TestDriver::RunUntil(const std::function<bool()>& done, double realSecondsC
     bool waiting = busy();
     auto frameStart = Clock::now();
     runner_.RunFrames(1);
-    if (!waiting) continue;
+    // Real time passes only for what is still on its way: a frame that delivered the last answer
+    // is followed at once by the next.
+    if (!waiting || !busy()) continue;
     const auto frameEnd = frameStart + std::chrono::duration_cast<Clock::duration>(frame);
     const double idle = std::chrono::duration<double>(frameEnd - Clock::now()).count();
     if (idle > 0 && !engine_.loop().WaitIdle(idle)) std::this_thread::sleep_until(frameEnd);

@@ -40,7 +40,8 @@ void RegisterConfigCommands(CommandTable& table, const Services& s) {
       data.game_config.reveal_prop_cost = s.config.quiz.reveal_cost;
       data.game_config.slot_double_multiple = s.config.slot.double_multiple;
       wire::AdBannerConfig& c = data.app_config;
-      if (c.socket_url.empty()) c.socket_url = s.public_url;
+      // The battle server: this process's own, or the one process that runs the rooms.
+      if (c.socket_url.empty()) c.socket_url = s.config.battle.url.empty() ? s.public_url : s.config.battle.url;
       // Each draw ticket's round, entry id - 1: the draw screens write "Every " before it.
       c.dollarWinTimePerRound.clear();
       for (const auto& ticket : s.config.draw.tickets) c.dollarWinTimePerRound.push_back(RoundText(ticket.round_seconds));

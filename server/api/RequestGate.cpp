@@ -51,6 +51,21 @@ RequestGate::RequestGate(const GameConfig& config, const wire::BodyCipher& ciphe
       registerLimiter_(RegisterLimiterOptions(config.server)),
       replay_({config.server.request_window_seconds, static_cast<std::size_t>(config.server.replay_max_nonces)}) {}
 
+bool RequestGate::RememberShared(const ReplayGuard::Nonce& nonce, std::int64_t expires_at, std::int64_t now) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(nonce.size() * 2);
+  for (const std::uint8_t byte : nonce) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 15]);
+  }
+  // Expired nonces go at most once a second per process, a bounded batch at a time.
+  std::int64_t last = lastPrune_.load();
+  const bool prune = now > last && lastPrune_.compare_exchange_strong(last, now);
+  const bool fresh = store_.RememberRequestNonce(text, expires_at, prune ? now : 0);
+  return fresh;
+}
+
 RequestGate::Outcome RequestGate::RefuseFromAddress(const std::string& address, Failure failure, const char* reason) {
   if (!limiter_.Allow("a:" + address)) return Refuse(RateLimited(), "rate_limited");
   return Refuse(std::move(failure), reason);
@@ -104,7 +119,11 @@ RequestGate::Outcome RequestGate::Check(CommandTable::Auth auth, const HttpReque
   // The common configuration is the same for everyone and changes nothing: a replay of it is
   // harmless, and leaving it out keeps unverified senders from filling the nonce memory.
   if (auth != CommandTable::Auth::NONE) {
-    const auto verdict = replay_.Check(common.time, nonce, now);
+    auto verdict = replay_.Check(common.time, nonce, now);
+    // Another process may have served this body: the database holds the nonces of them all.
+    if (verdict == ReplayGuard::Verdict::FRESH && store_.SharedByProcesses() && window > 0 &&
+        !RememberShared(nonce, common.time + window, now))
+      verdict = ReplayGuard::Verdict::REPLAYED;
     if (verdict != ReplayGuard::Verdict::FRESH) {
       Outcome refused = verdict == ReplayGuard::Verdict::REPLAYED
                             ? Refuse(Fail(ErrorCode::REPLAYED, "This request has already been received."), "replayed")

@@ -6,7 +6,8 @@
 //   5. the rate limit of the verified player, or of the client address for everything that is
 //      not (common configuration, and every failure of steps 2 to 4);
 //   6. except for the common configuration, the body's nonce was not seen within the window (a
-//      replay).
+//      replay): in this process's memory, and, when other processes share the store, in the
+//      database they all write.
 // Buckets and nonces are kept only for verified players, registrations (already limited per
 // address) and addresses, so random headers or bodies cannot grow them.
 #pragma once
@@ -20,6 +21,8 @@
 #include "server/rules/GameConfig.h"
 #include "server/store/Store.h"
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 
 namespace pellumo::server {
@@ -44,6 +47,9 @@ class RequestGate {
   // A refusal that also takes one request from the client address's bucket; past it the answer
   // is RATE_LIMITED instead, so failed attempts are limited like any unverified request.
   Outcome RefuseFromAddress(const std::string& address, Failure failure, const char* reason);
+  // Keeps a fresh body's nonce in the database, for a store that other processes share; false
+  // when one of them (or this one) has kept it already.
+  bool RememberShared(const ReplayGuard::Nonce& nonce, std::int64_t expires_at, std::int64_t now);
 
   const GameConfig& config_;
   const wire::BodyCipher& cipher_;
@@ -52,6 +58,7 @@ class RequestGate {
   RateLimiter limiter_;
   RateLimiter registerLimiter_;
   ReplayGuard replay_;
+  std::atomic<std::int64_t> lastPrune_{0};
 };
 
 }  // namespace pellumo::server

@@ -25,7 +25,9 @@ Result<SeatedSession> BattleLedger::Seat(const std::string& secret, std::int64_t
   }
   const auto player = tx->LoadPlayer(row->user_id);
   if (!player) return Fail(ErrorCode::UNAUTHORIZED, "Unknown battle session.");
-  tx->SetBattleSessionState(hash, BattleSessionState::ISSUED, BattleSessionState::SEATED, now);
+  // Conditional: a sweep of another process may have refunded the session since it was read.
+  if (!tx->SetBattleSessionState(hash, BattleSessionState::ISSUED, BattleSessionState::SEATED, now))
+    return Fail(ErrorCode::UNAUTHORIZED, "This battle session has been used.");
   tx->Commit();
   SeatedSession seated;
   seated.user_id = row->user_id;

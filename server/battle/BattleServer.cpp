@@ -99,18 +99,24 @@ class BattleServer::Impl {
 
   void Start() {
     const std::int64_t now = clock_();
-    const int seated = ledger_.RefundSeated(now);
+    // Sessions seated but not settled were seated by the rooms of an earlier run of the process
+    // that runs the rooms; a process without rooms must not take them from the live battles of
+    // that one. Every process gives back sessions that expired unused (a conditional update, so
+    // several sweeping at once refund each once).
+    const int seated = RunsRooms() ? ledger_.RefundSeated(now) : 0;
     const int expired = ledger_.RefundExpired(now);
     if (seated + expired > 0)
       log_.Info("battle sessions refunded", {{"unfinished", std::to_string(seated)}, {"expired", std::to_string(expired)}});
-    io_.Start();
+    if (RunsRooms()) io_.Start();
     timers_.Start();
     work_.Start();
     Sweep();
   }
 
+  bool RunsRooms() const { return b_.url.empty(); }
+
   void Stop() {
-    io_.Stop();
+    if (RunsRooms()) io_.Stop();
     timers_.Stop();
     work_.Stop();
     std::lock_guard lock(mutex_);
@@ -538,6 +544,7 @@ BattleServer::~BattleServer() { Stop(); }
 void BattleServer::Start() { impl_->Start(); }
 void BattleServer::Stop() { impl_->Stop(); }
 engine::net::SocketIoServer& BattleServer::io() { return impl_->io(); }
+bool BattleServer::RunsRooms() const { return impl_->RunsRooms(); }
 const BattleMetrics& BattleServer::metrics() const { return impl_->metrics(); }
 std::size_t BattleServer::LiveRooms() const { return impl_->LiveRooms(); }
 std::size_t BattleServer::Waiting() const { return impl_->Waiting(); }

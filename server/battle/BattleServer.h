@@ -41,6 +41,9 @@ class BattleServer {
   void Stop();
 
   engine::net::SocketIoServer& io();
+  // False when `battle.url` names another process's battle server: then this one only gives back
+  // sessions that expired unused, and its io() is not started.
+  bool RunsRooms() const;
   // The battle part of /metrics.
   std::string RenderMetrics() const;
   const BattleMetrics& metrics() const;

@@ -22,6 +22,11 @@ struct RobotProfile {
 PELLUMO_WIRE_RECORD(RobotProfile, names, avatar, dan);
 
 struct BattleSettings {
+  // Where battles are played: "" = this process's own battle server. With several processes on
+  // one database, one of them runs the rooms and the others name its public URL here: they send
+  // players there (AD_CONFIG's socket_url) and run no rooms of their own.
+  std::string url;
+
   // Socket.IO.
   int threads = 2;                // network threads of the battle server
   int ping_interval_ms = 4000;    // heartbeat sent to clients
@@ -65,7 +70,7 @@ struct BattleSettings {
   };
   bool operator==(const BattleSettings&) const = default;
 };
-PELLUMO_WIRE_RECORD(BattleSettings, threads, ping_interval_ms, ping_timeout_ms, recovery_seconds, max_payload_bytes,
+PELLUMO_WIRE_RECORD(BattleSettings, url, threads, ping_interval_ms, ping_timeout_ms, recovery_seconds, max_payload_bytes,
                     max_events_per_second, session_ttl_seconds, match_wait_ms, intro_ms, second_ms,
                     answer_grace_ms, first_ready_wait_ms, ready_wait_ms, room_linger_ms, difficulty_weight,
                     lantern_aid_cost, free_win_coin, free_draw_coin, free_lose_coin, gold_win_percent,

@@ -37,13 +37,16 @@ struct ServerSettings {
   std::string database;
   int database_connections = 0;     // PostgreSQL connections for reads; 0 = threads + 2
   std::string public_url;           // base URL players reach; "" = http(s)://<address>:<port>
+  // Other pellumo-server processes use the same SQLite file: request nonces are kept in the
+  // database and verified tokens are not cached. (A PostgreSQL database is always shared.)
+  bool shared_database = false;
   bool operator==(const ServerSettings&) const = default;
 };
 PELLUMO_WIRE_RECORD(ServerSettings, threads, max_body_bytes, rate_limit_per_second, rate_limit_burst,
                     rate_limit_buckets, register_per_minute, register_burst, client_address, max_connections,
                     max_connections_per_address, header_timeout_seconds, idle_timeout_seconds,
                     request_window_seconds, replay_max_nonces, sqlite_synchronous, database, database_connections,
-                    public_url);
+                    public_url, shared_database);
 
 // Keys may be given here; the environment variables override them. Never logged.
 struct KeySettings {

@@ -8,7 +8,7 @@
 
 namespace pellumo::server {
 
-inline constexpr std::array<const char*, 6> kPgMigrations{
+inline constexpr std::array<const char*, 7> kPgMigrations{
     // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
     // sign-in claims, purchases.
     R"sql(
@@ -258,6 +258,14 @@ CREATE TABLE slot_seeds (
   seed TEXT NOT NULL,
   PRIMARY KEY (user_id, day)
 );
+)sql",
+    // 7: request nonces seen within the request window, shared by every process on the database.
+    R"sql(
+CREATE TABLE request_nonces (
+  nonce TEXT PRIMARY KEY,
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX request_nonces_expiry ON request_nonces (expires_at);
 )sql",
 };
 

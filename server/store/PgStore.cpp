@@ -323,6 +323,19 @@ class PgTx : public StoreTx {
     w_->Run("UPDATE messages SET is_read = 1 WHERE user_id = $1 AND is_read = 0", user_id);
   }
 
+  bool InsertRequestNonce(std::string_view nonce, std::int64_t expires_at) override {
+    return w_->Run("INSERT INTO request_nonces (nonce, expires_at) VALUES ($1, $2) ON CONFLICT (nonce) DO NOTHING",
+                   std::string(nonce), expires_at)
+               .affected_rows() == 1;
+  }
+
+  int PruneRequestNonces(std::int64_t now, int limit) override {
+    return static_cast<int>(w_->Run("DELETE FROM request_nonces WHERE nonce IN "
+                                    "(SELECT nonce FROM request_nonces WHERE expires_at < $1 ORDER BY expires_at LIMIT $2)",
+                                    now, limit)
+                                .affected_rows());
+  }
+
   bool InsertSignClaim(int user_id, std::int64_t day, int cycle_day, std::int64_t now) override {
     return w_->Run("INSERT INTO sign_claims (user_id, day, cycle_day, claimed_at) VALUES ($1, $2, $3, $4) "
                    "ON CONFLICT (user_id, day) DO NOTHING",
@@ -645,6 +658,26 @@ void PgStore::Release(Slot* slot) {
 
 void PgStore::Reopen(Slot& slot) {
   if (slot->broken()) slot = std::make_unique<PgConnection>(options_.url, options_.lock_timeout_ms);
+}
+
+bool PgStore::RememberRequestNonce(std::string_view nonce, std::int64_t expires_at, std::int64_t prune_before) {
+  Slot* slot = Acquire();
+  struct Back {
+    PgStore& store;
+    Slot* slot;
+    ~Back() { store.Release(slot); }
+  } back{*this, slot};
+  Reopen(*slot);
+  PgWork w(**slot, true, writesFailing_, false);
+  if (prune_before > 0)
+    w.Run("DELETE FROM request_nonces WHERE nonce IN "
+          "(SELECT nonce FROM request_nonces WHERE expires_at < $1 ORDER BY expires_at LIMIT 1000)",
+          prune_before);
+  const bool fresh = w.Run("INSERT INTO request_nonces (nonce, expires_at) VALUES ($1, $2) ON CONFLICT (nonce) DO NOTHING",
+                           std::string(nonce), expires_at)
+                         .affected_rows() == 1;
+  w.Commit();
+  return fresh;
 }
 
 std::unique_ptr<StoreTx> PgStore::Begin(bool write) {

@@ -31,6 +31,10 @@ class PgStore : public Store {
   // No FindUserByToken of its own: another process may replace a player's token at any time, and a
   // cache in this process would not hear of it, so every lookup reads the database (Store's).
   bool WritesFailing() const override { return writesFailing_; }
+  // Always: a PostgreSQL database is meant for several processes (request nonces in the database).
+  bool SharedByProcesses() const override { return true; }
+  // On a pooled connection, without the write lock: the nonce's primary key decides.
+  bool RememberRequestNonce(std::string_view nonce, std::int64_t expires_at, std::int64_t prune_before) override;
 
   // The schema version after migration.
   int SchemaVersion() const { return schemaVersion_; }

@@ -26,12 +26,12 @@ std::string Unhex(std::string_view hex) {
 
 }  // namespace pg
 
-PgWork::PgWork(PgConnection& connection, bool write, std::atomic<bool>& failing)
+PgWork::PgWork(PgConnection& connection, bool write, std::atomic<bool>& failing, bool lock)
     : connection_(connection), write_(write), failing_(failing) {
   try {
     if (write) {
       tx_ = std::make_unique<pqxx::work>(connection_.raw());
-      tx_->exec_prepared(connection_.Prepared("SELECT pg_advisory_xact_lock($1)"), kWriteLockKey);
+      if (lock) tx_->exec_prepared(connection_.Prepared("SELECT pg_advisory_xact_lock($1)"), kWriteLockKey);
     } else {
       tx_ = std::make_unique<pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>>(connection_.raw());
     }

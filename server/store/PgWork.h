@@ -26,7 +26,9 @@ class PgWork {
   // A write transaction first takes the database-wide write lock (a transaction-scoped advisory
   // lock), so writers of every process run one at a time, each seeing what the one before
   // committed. A read transaction reads one snapshot throughout.
-  PgWork(PgConnection& connection, bool write, std::atomic<bool>& failing);
+  // `lock` false: a write transaction without the write lock, for a write whose unique key is
+  // its whole guard (request nonces).
+  PgWork(PgConnection& connection, bool write, std::atomic<bool>& failing, bool lock = true);
   ~PgWork();
 
   template <typename... Args>

@@ -6,7 +6,7 @@
 
 namespace pellumo::server {
 
-inline constexpr std::array<const char*, 6> kSqliteMigrations{
+inline constexpr std::array<const char*, 7> kSqliteMigrations{
     // 1: accounts, balances, quiz games, daily counters, slot prizes, offer-wall tasks, mail,
     // sign-in claims, purchases.
     R"sql(
@@ -256,6 +256,14 @@ CREATE TABLE slot_seeds (
   seed TEXT NOT NULL,
   PRIMARY KEY (user_id, day)
 ) WITHOUT ROWID;
+)sql",
+    // 7: request nonces seen within the request window, shared by every process on the file.
+    R"sql(
+CREATE TABLE request_nonces (
+  nonce TEXT PRIMARY KEY,
+  expires_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX request_nonces_expiry ON request_nonces (expires_at);
 )sql",
 };
 

@@ -345,6 +345,20 @@ class SqliteTx : public StoreTx {
     q.Run();
   }
 
+  bool InsertRequestNonce(std::string_view nonce, std::int64_t expires_at) override {
+    Query q(*c_, "INSERT INTO request_nonces (nonce, expires_at) VALUES (?, ?) ON CONFLICT (nonce) DO NOTHING");
+    q.Bind(1, nonce).Bind(2, expires_at);
+    return q.Run() == 1;
+  }
+
+  int PruneRequestNonces(std::int64_t now, int limit) override {
+    Query q(*c_,
+            "DELETE FROM request_nonces WHERE nonce IN "
+            "(SELECT nonce FROM request_nonces WHERE expires_at < ? ORDER BY expires_at LIMIT ?)");
+    q.Bind(1, now).Bind(2, limit);
+    return q.Run();
+  }
+
   bool InsertSignClaim(int user_id, std::int64_t day, int cycle_day, std::int64_t now) override {
     Query q(*c_,
             "INSERT INTO sign_claims (user_id, day, cycle_day, claimed_at) VALUES (?, ?, ?, ?) "
@@ -736,6 +750,8 @@ void SqliteStore::Release(SqliteConnection* connection) {
 }
 
 std::optional<AuthRow> SqliteStore::FindUserByToken(std::string_view token_hash) {
+  // Another process may replace a token without this one hearing of it: no cache then.
+  if (options_.shared) return Store::FindUserByToken(token_hash);
   if (auto cached = tokens_.Find(token_hash)) return cached;
   // Taken before the transaction sees the database: a token replaced after this is not kept.
   const std::uint64_t generation = tokens_.Generation();

@@ -25,6 +25,7 @@ class SqliteStore : public Store {
     int connections = 4;          // concurrent read transactions (writes have a connection of their own)
     bool synchronous_full = false;  // FULL survives power loss; NORMAL (default) survives crashes
     int busy_timeout_ms = 10000;  // how long a transaction waits for the write lock
+    bool shared = false;          // other server processes open the same file (no token cache)
   };
 
   // Opens (creating if needed) and migrates the database; throws StoreError on failure.
@@ -35,6 +36,7 @@ class SqliteStore : public Store {
   // From the verified tokens in memory when it can (SetTokenHash forgets a player's on commit).
   std::optional<AuthRow> FindUserByToken(std::string_view token_hash) override;
   bool WritesFailing() const override { return writesFailing_; }
+  bool SharedByProcesses() const override { return options_.shared; }
 
   // The schema version after migration.
   int SchemaVersion() const { return schemaVersion_; }

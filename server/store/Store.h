@@ -156,6 +156,12 @@ class StoreTx {
   // Marks the player's paid withdrawals that have not asked to be shared yet; returns how many.
   virtual int TakeSharePrompts(int user_id) = 0;
 
+  // Request nonces kept to refuse replays across every process on this database: false (and
+  // nothing written) when `nonce` is kept already. PruneRequestNonces deletes those that expired
+  // before `now`, at most `limit`, and returns how many.
+  virtual bool InsertRequestNonce(std::string_view nonce, std::int64_t expires_at) = 0;
+  virtual int PruneRequestNonces(std::int64_t now, int limit) = 0;
+
   // Coins paid to and spent by players per server day and source (the operator's figures).
   // SavePlayer adds every change of a balance under the LedgerScope of the thread.
   virtual std::vector<CoinFlowRow> CoinFlows(std::int64_t from_day) = 0;
@@ -196,6 +202,20 @@ class Store {
   // forgets the token once it has been replaced.
   virtual std::optional<AuthRow> FindUserByToken(std::string_view token_hash) {
     return Begin(false)->FindUserByTokenHash(token_hash);
+  }
+  // True when other server processes use this database too: what must hold across all of them
+  // (request nonces, verified tokens) is then looked up in the database, not in this process.
+  virtual bool SharedByProcesses() const { return false; }
+  // Keeps a request nonce until `expires_at` in a transaction of its own, first pruning up to 1000
+  // nonces that expired before `prune_before` (0: no pruning); false when it is kept already (a
+  // replay). A backend may do it without its database-wide write lock: the nonce's unique key is
+  // the whole guard.
+  virtual bool RememberRequestNonce(std::string_view nonce, std::int64_t expires_at, std::int64_t prune_before) {
+    auto tx = Begin(true);
+    if (prune_before > 0) tx->PruneRequestNonces(prune_before, 1000);
+    const bool fresh = tx->InsertRequestNonce(nonce, expires_at);
+    tx->Commit();
+    return fresh;
   }
   // True after the storage failed a write (disk full, I/O error, read-only) until a write
   // transaction commits again; /healthz reports it.

@@ -299,6 +299,33 @@ TEST(HttpClient, ACancelledTransferNeverCallsBack) {
   EXPECT_EQ(calls, 1) << "only /other called back";
 }
 
+TEST(HttpClient, ASentRequestGoesOutWithoutAPollAndTheIdleWaitEndsWithItsAnswer) {
+  Gates gates;
+  LoopbackHttpServer server([&](const SeenRequest& r) {
+    if (r.target != "/open") gates.WaitFor(r.target);
+    return Reply{200, "answer of " + r.target, {}};
+  });
+  HttpClient client;
+  HttpTransfer opening = client.Get(server.Url("/open"));
+  ASSERT_TRUE(PollUntil(client, [&] { return opening.Done(); }));
+
+  // On the kept connection the request reaches the server from Send alone: no Poll in between.
+  HttpTransfer held = client.Get(server.Url("/held"));
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (gates.Waiting() < 1 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(gates.Waiting(), 1) << "the server never saw the request";
+  EXPECT_FALSE(held.Done());
+
+  // The idle wait moves the transfer itself and returns once it ended: one Poll then delivers it.
+  gates.Open("/held");
+  EXPECT_TRUE(client.WaitForActivity(20.0));
+  client.Poll();
+  ASSERT_TRUE(held.Done());
+  EXPECT_EQ(held.Response().body, "answer of /held");
+  EXPECT_FALSE(client.WaitForActivity(20.0)) << "nothing in flight: nothing to wait for";
+}
+
 TEST(HttpClient, TheHandleServesAnAwaitingRoutine) {
   LoopbackHttpServer server([](const SeenRequest&) { return Reply{200, "late", {}}; });
   HttpClient client;

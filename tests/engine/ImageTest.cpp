@@ -6,11 +6,13 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/runtime/Engine.h"
+#include "engine/platform/RenderDevice.h"
 #include "engine/platform/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/services/HttpClient.h"
@@ -139,6 +141,73 @@ TEST(Image, TheResourceCacheLoadsEachPathOnceAndRemembersAMissingOne) {
   EXPECT_EQ(resources.GetSprite("Texture/later"), nullptr);
   std::filesystem::copy_file(kData / "pattern.png", root / "Texture" / "later.png");
   EXPECT_EQ(resources.GetSprite("Texture/later"), nullptr) << "a miss is remembered, not searched again";
+}
+
+// Keeps the pixels of every texture made, so a test can compare what two loads uploaded.
+class PixelKeepingDevice final : public RenderDevice {
+ public:
+  std::shared_ptr<Texture> CreateTexture(const Bitmap& b) override {
+    auto t = std::make_shared<Texture>(b.width, b.height);
+    pixels[t.get()] = b.pixels;
+    return t;
+  }
+  void UpdateTexture(Texture&, const Bitmap&) override {}
+  int width() const override { return 64; }
+  int height() const override { return 64; }
+  void BeginFrame(Color) override {}
+  void SetClip(const PixelRect*) override {}
+  void DrawTriangles(const Texture*, const Vertex*, int, const int*, int) override {}
+  void EndFrame() override {}
+  Result<Bitmap> ReadPixels() override { return Error{"no pixels kept for frames"}; }
+
+  std::map<const Texture*, std::vector<uint8_t>> pixels;
+};
+
+TEST(Image, APrefetchedPictureIsTheSpriteADirectLoadGives) {
+  TempDir root;
+  std::filesystem::create_directories(root / "Texture");
+  std::filesystem::copy_file(kData / "pattern.png", root / "Texture" / "pic.png");
+  std::ofstream(root / "Texture" / "pic.sprite.json") << R"({"border": [1, 2, 3, 1]})";
+  std::filesystem::copy_file(kData / "pattern.jpg", root / "Texture" / "photo.jpg");
+  std::ofstream(root / "Texture" / "broken.png") << "not a picture";
+  const std::vector<std::string> paths = {"Texture/pic", "Texture/photo", "Texture/broken", "Texture/none"};
+
+  PixelKeepingDevice directDevice;
+  Resources direct({root.Path()});
+  direct.SetDevice(&directDevice);
+  // Asked for at once (waiting for, or taking over, the decode), or made by the frame's adoption
+  // once the workers are done: the same sprite either way.
+  for (bool adopted : {false, true}) {
+    SCOPED_TRACE(adopted ? "made by AdoptPrefetched" : "asked for by GetSprite");
+    PixelKeepingDevice device;
+    Resources ahead({root.Path()});
+    ahead.SetDevice(&device);
+    ahead.Prefetch(paths);
+    if (adopted) {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (ahead.prefetchPending() > 0 && std::chrono::steady_clock::now() < giveUp) {
+        ahead.AdoptPrefetched();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_EQ(ahead.prefetchPending(), 0u);
+      EXPECT_EQ(ahead.cachedSpriteCount(), paths.size()) << "misses are remembered too";
+    }
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path);
+      auto want = direct.GetSprite(path);
+      auto got = ahead.GetSprite(path);
+      ASSERT_EQ(got == nullptr, want == nullptr);
+      if (!want) continue;
+      EXPECT_EQ(got->size(), want->size());
+      EXPECT_EQ(got->borderLeft, want->borderLeft);
+      EXPECT_EQ(got->borderBottom, want->borderBottom);
+      EXPECT_EQ(got->sourcePath, want->sourcePath);
+      EXPECT_EQ(device.pixels.at(got->texture.get()), directDevice.pixels.at(want->texture.get()));
+      EXPECT_EQ(ahead.GetSprite(path), got) << "cached like a direct load";
+    }
+    EXPECT_EQ(direct.GetSprite("Texture/pic")->borderBottom, 2);
+    EXPECT_EQ(ahead.prefetchPending(), 0u);
+  }
 }
 
 TEST(Image, RemotePicturesAreFetchedDecodedResizedOrToldWhyNot) {

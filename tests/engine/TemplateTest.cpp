@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -146,6 +148,21 @@ TEST_F(TemplateTest, OverridesCanAddChildrenInsideANestedTemplate) {
   EXPECT_EQ(body->siblingIndex(), 1) << "added after the frame's own children";
   EXPECT_EQ(built.value()->GetComponent<Probe>()->target, body) << "the including file's references see added nodes";
   EXPECT_NE(built.value()->Find("baseUI/Title")->GetComponent<engine::Image>(), nullptr);
+}
+
+TEST_F(TemplateTest, SpritesOfListsEveryPictureOnceNestedTemplatesAndOverridesIncluded) {
+  Write("Component/Coin", R"({"name": "Coin", "components": [{"type": "Image", "sprite": "Texture/coin"}],
+    "children": [{"name": "Shine", "components": [{"type": "Image", "sprite": "Texture/shine"}]}]})");
+  Write("UI/Hub", R"({"name": "Hub", "components": [{"type": "Image", "sprite": "Texture/bg"}],
+    "children": [
+      {"template": "Component/Coin", "name": "A"},
+      {"template": "Component/Coin", "name": "B", "overrides": [{"path": "", "type": "Image", "sprite": "Texture/gem"}]},
+      {"name": "Back", "components": [{"type": "Image", "sprite": "Texture/bg"}, {"type": "Image", "sprite": ""}]},
+      {"template": "Component/Missing", "name": "C"}]})");
+  std::vector<std::string> sprites = templates_->SpritesOf("UI/Hub");
+  std::sort(sprites.begin(), sprites.end());
+  EXPECT_EQ(sprites, (std::vector<std::string>{"Texture/bg", "Texture/coin", "Texture/gem", "Texture/shine"}));
+  EXPECT_TRUE(templates_->SpritesOf("UI/None").empty());
 }
 
 TEST_F(TemplateTest, InstantiateWithoutParentIsAnErrorNotACrash) {

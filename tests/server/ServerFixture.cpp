@@ -98,8 +98,10 @@ std::unique_ptr<Store> TestDatabase::Open(const std::string& data_dir, int conne
   return std::make_unique<SqliteStore>(options);
 }
 
+ServerEndpoint::ServerEndpoint() : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key) {}
+
 ServerFixture::ServerFixture(GameConfig config, std::FILE* log, std::string levels)
-    : cipher_(TestKeys().body_key), signer_(TestKeys().tk_key), config_(std::move(config)), log_(log),
+    : config_(std::move(config)), log_(log),
       levels_(std::move(levels)) {
   Launch(0);
 }
@@ -140,7 +142,7 @@ std::string NewDeviceId() {
   return "device-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
-Player::Player(ServerFixture& fixture, std::string device_id)
+Player::Player(ServerEndpoint& fixture, std::string device_id)
     : fixture_(fixture), client_("127.0.0.1", fixture.port()),
       deviceId_(device_id.empty() ? NewDeviceId() : std::move(device_id)) {
   const Answer answer = Call(CmdEnum::REGISTER, {{"device_id", deviceId_}, {"platform", 1}});
@@ -151,7 +153,7 @@ Player::Player(ServerFixture& fixture, std::string device_id)
   }
 }
 
-Player::Player(ServerFixture& fixture, const Player& same)
+Player::Player(ServerEndpoint& fixture, const Player& same)
     : fixture_(fixture), client_("127.0.0.1", fixture.port()), deviceId_(same.deviceId_), token_(same.token_),
       userId_(same.userId_) {}
 

@@ -80,7 +80,23 @@ class TestDatabase {
   std::string url_;
 };
 
-class ServerFixture {
+// What a player needs of a server: the port it is reached on, the clock its bodies carry, and
+// the test keys.
+class ServerEndpoint {
+ public:
+  ServerEndpoint();
+  virtual ~ServerEndpoint() = default;
+  virtual unsigned short port() const = 0;
+  virtual std::int64_t now() const = 0;
+  const wire::BodyCipher& cipher() const { return cipher_; }
+  const wire::TkSigner& signer() const { return signer_; }
+
+ private:
+  wire::BodyCipher cipher_;
+  wire::TkSigner signer_;
+};
+
+class ServerFixture : public ServerEndpoint {
  public:
   // With `log`, the server writes its log lines (info and above) there. `levels` is the teaser
   // level table's folder ("": the one the client ships).
@@ -95,18 +111,13 @@ class ServerFixture {
   // A store of its own on the server's database, as another process (the operator's) sees it.
   std::unique_ptr<Store> OpenStore(int connections = 1) const;
   const std::string& data_dir() const { return dir_.path(); }
-  unsigned short port() const { return server_->port(); }
-  std::int64_t now() const { return now_; }
+  unsigned short port() const override { return server_->port(); }
+  std::int64_t now() const override { return now_; }
   void Advance(std::int64_t seconds) { now_ += seconds; }
-
-  const wire::BodyCipher& cipher() const { return cipher_; }
-  const wire::TkSigner& signer() const { return signer_; }
 
  private:
   TempDir dir_;
   std::atomic<std::int64_t> now_{1'750'000'000};  // a fixed start: 2025-06-15 15:06:40 UTC
-  wire::BodyCipher cipher_;
-  wire::TkSigner signer_;
   GameConfig config_;
   std::FILE* log_;
   std::string levels_;
@@ -127,9 +138,10 @@ struct Answer {
 class Player {
  public:
   // Registers `device_id` (a fresh one when empty) and remembers token and user id.
-  explicit Player(ServerFixture& fixture, std::string device_id = "");
-  // The same player (token, device, user id) on a connection of its own.
-  Player(ServerFixture& fixture, const Player& same);
+  explicit Player(ServerEndpoint& fixture, std::string device_id = "");
+  // The same player (token, device, user id) on a connection of its own (to `fixture`, which may
+  // be another process of the same database).
+  Player(ServerEndpoint& fixture, const Player& same);
 
   int user_id() const { return userId_; }
   const std::string& token() const { return token_; }
@@ -148,7 +160,7 @@ class Player {
   void set_user_id(int id) { userId_ = id; }
 
  private:
-  ServerFixture& fixture_;
+  ServerEndpoint& fixture_;
   LoopbackClient client_;
   std::string deviceId_;
   std::string token_;

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace testsupport {
 
 struct TcpRelay::Pair {
@@ -54,7 +56,9 @@ sockaddr_in Loopback(unsigned short port) {
 
 }  // namespace
 
-TcpRelay::TcpRelay(unsigned short upstreamPort) : upstream_(upstreamPort) {
+TcpRelay::TcpRelay(unsigned short upstreamPort) : TcpRelay(std::vector<unsigned short>{upstreamPort}) {}
+
+TcpRelay::TcpRelay(std::vector<unsigned short> upstreams) : upstreams_(std::move(upstreams)) {
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr = Loopback(0);
   bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
@@ -75,13 +79,25 @@ TcpRelay::~TcpRelay() {
   pairs_.clear();
 }
 
+void TcpRelay::SetUpstream(unsigned short upstreamPort) {
+  std::lock_guard lock(mutex_);
+  upstreams_ = {upstreamPort};
+}
+
+unsigned short TcpRelay::NextUpstream() {
+  std::lock_guard lock(mutex_);
+  if (upstreams_.empty()) return 0;
+  return upstreams_[next_++ % upstreams_.size()];
+}
+
 void TcpRelay::Accept() {
   while (!stopping_) {
     const int client = accept(listener_, nullptr, nullptr);
     if (client < 0) return;
     const int server = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = Loopback(upstream_);
-    if (upstream_ == 0 || connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    const unsigned short upstream = NextUpstream();
+    sockaddr_in addr = Loopback(upstream);
+    if (upstream == 0 || connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
       close(client);
       close(server);
       continue;
