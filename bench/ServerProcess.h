@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/Spread.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -67,16 +69,6 @@ inline Child Spawn(std::vector<std::string> argv, const std::string& nodePath) {
     std::exit(2);
   }
   return {pid, j["port"].get<int>()};
-}
-
-// "min / median / max" of the runs' figures, each printed with format.
-inline std::string Spread(std::vector<double> v, const char* format) {
-  if (v.empty()) return "-";
-  std::sort(v.begin(), v.end());
-  char buffer[128];
-  const std::string f = std::string(format) + " / " + format + " / " + format;
-  std::snprintf(buffer, sizeof buffer, f.c_str(), v.front(), v[v.size() / 2], v.back());
-  return buffer;
 }
 
 }  // namespace bench

@@ -1,7 +1,8 @@
 // Event bus cost: a dispatch to N listeners, and the heap allocations per dispatch in steady
-// state (the pooled event records should make it zero), with an int payload and with a string
-// one (a name as the game's events carry, longer than the string's inline buffer). Its lower
-// bound: the same listeners called directly, one after the other, with one event record.
+// state (pooled records and payloads seen in place should make it zero), with an int payload, a
+// string one (a name as the game's events carry, longer than the string's inline buffer) and an
+// answer record (strings inside). Its lower bound: the same listeners called directly, one after
+// the other, with one event record.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/bus/EventDispatcher.h"
+#include "protocol/wire/RankRecords.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -34,6 +36,7 @@ struct Listener {
   void On(const pellumo::BaseEvent& e) {
     if (const int* v = e.Get<int>()) sum += *v;
     else if (const std::string* text = e.Get<std::string>()) sum += static_cast<long>(text->size());
+    else if (const auto* row = e.Get<pellumo::wire::RankItemData>()) sum += row->rank;
   }
 };
 
@@ -77,6 +80,26 @@ void BM_DispatchString(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
 }
 BENCHMARK(BM_DispatchString)->Arg(1)->Arg(10)->Arg(100);
+
+void BM_DispatchRecord(benchmark::State& state) {
+  const int listeners = static_cast<int>(state.range(0));
+  pellumo::EventDispatcher dispatcher;
+  std::vector<Listener> objects(static_cast<size_t>(listeners));
+  for (auto& l : objects)
+    dispatcher.AddEventListener(pellumo::EventType::DRAGING, pellumo::EventListener::Of(&l, &Listener::On));
+  pellumo::wire::RankItemData row;
+  row.rank = 12;
+  row.name = "a player whose name is long enough";
+  row.icon_url = "https://example.invalid/avatars/12345.png";
+  dispatcher.DispatchEvent(pellumo::EventType::DRAGING, row);
+  long before = g_allocations.load();
+  for (auto _ : state) dispatcher.DispatchEvent(pellumo::EventType::DRAGING, row);
+  Report(state, g_allocations.load() - before, listeners);
+  long total = 0;
+  for (auto& l : objects) total += l.sum;
+  benchmark::DoNotOptimize(total);
+}
+BENCHMARK(BM_DispatchRecord)->Arg(1)->Arg(10)->Arg(100);
 
 // The floor: each listener's method called directly with one record, no list and no delegate.
 void BM_DirectCall(benchmark::State& state) {

@@ -18,7 +18,7 @@ std::vector<std::unique_ptr<BaseEvent>>& Pool() {
 }
 }  // namespace
 
-BaseEvent* BaseEvent::GetCache(EventType type, std::any eventObj) {
+BaseEvent* BaseEvent::GetCache(EventType type, const EventPayload& eventObj) {
   auto& pool = Pool();
   BaseEvent* evt;
   if (pool.empty()) {
@@ -27,7 +27,7 @@ BaseEvent* BaseEvent::GetCache(EventType type, std::any eventObj) {
     evt = pool.back().release();
     pool.pop_back();
   }
-  evt->Reset(type, std::move(eventObj));
+  evt->Reset(type, eventObj);
   return evt;
 }
 

@@ -31,11 +31,11 @@ void EventDispatcher::RemoveEventListener(EventType type, const EventListener& l
   else slot = std::move(list);
 }
 
-void EventDispatcher::DispatchEvent(EventType type, std::any eventObj) {
+void EventDispatcher::DispatchEvent(EventType type, const EventPayload& eventObj) {
   // Hold the list for the whole dispatch: listeners may replace the dictionary's entry.
   std::shared_ptr<const List> list = eventDictionary_[static_cast<size_t>(type)];
   if (!list) return;
-  BaseEvent* evt = BaseEvent::GetCache(type, std::move(eventObj));
+  BaseEvent* evt = BaseEvent::GetCache(type, eventObj);
   for (const auto& listener : *list) listener(*evt);
   BaseEvent::Cache(evt);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <array>
 #include <memory>
 #include <vector>
@@ -20,7 +19,8 @@ class IEventDispatcher {
   virtual ~IEventDispatcher() = default;
   virtual void AddEventListener(EventType type, const EventListener& listener) = 0;
   virtual void RemoveEventListener(EventType type, const EventListener& listener) = 0;
-  virtual void DispatchEvent(EventType type, std::any eventObj = {}) = 0;
+  // The payload is the caller's value for the length of the call (see EventPayload).
+  virtual void DispatchEvent(EventType type, const EventPayload& eventObj = {}) = 0;
   virtual void DispatchEventInstance(BaseEvent& evt) = 0;
   virtual bool HasEventListener(EventType type) const = 0;
   virtual void RemoveAllEventListender() = 0;
@@ -39,7 +39,7 @@ class EventDispatcher : public IEventDispatcher {
  public:
   void AddEventListener(EventType type, const EventListener& listener) override;
   void RemoveEventListener(EventType type, const EventListener& listener) override;
-  void DispatchEvent(EventType type, std::any eventObj = {}) override;
+  void DispatchEvent(EventType type, const EventPayload& eventObj = {}) override;
   void DispatchEventInstance(BaseEvent& evt) override;
   bool HasEventListener(EventType type) const override;
   void RemoveAllEventListender() override;

@@ -11,6 +11,10 @@
 
 namespace pellumo {
 
+AppModule::~AppModule() {
+  HttpEvents().RemoveEventListener(EventType::SERVER_RETURN, EventListener::Of(this, &AppModule::OnServerReturn));
+}
+
 void AppModule::Create(ModuleType type) {
   moduleType_ = type;
   baseUI = node()->Find("baseUI");

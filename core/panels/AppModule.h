@@ -38,6 +38,10 @@ class IAppModule {
 // Subclasses override the hooks and call the base version first.
 class AppModule : public engine::Component, public IAppModule {
  public:
+  // A panel that goes while it waits for its command's answer (the scene torn down) leaves no
+  // listener behind on the answers' dispatcher, which outlives it.
+  ~AppModule() override;
+
   void Show(std::any obj, bool isRequestServer) override;
   void Hide() override;
   void Destroy() override;

@@ -73,6 +73,14 @@ int SdlRenderDevice::height() const {
 }
 
 void SdlRenderDevice::BeginFrame(Color clear) {
+  log_ = pendingLog_;
+  pendingLog_ = nullptr;
+  if (log_) {
+    log_->clear = {clear.r, clear.g, clear.b, clear.a};
+    log_->calls.clear();
+    log_->vertices.clear();
+    log_->indices.clear();
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
   SDL_RenderClear(renderer_);
@@ -80,6 +88,13 @@ void SdlRenderDevice::BeginFrame(Color clear) {
 }
 
 void SdlRenderDevice::SetClip(const PixelRect* clip) {
+  if (log_) {
+    SdlDrawCall call;
+    call.kind = SdlDrawCall::Kind::kClip;
+    call.clipped = clip != nullptr;
+    if (clip) call.clip = {clip->x, clip->y, clip->width, clip->height};
+    log_->calls.push_back(call);
+  }
   if (!clip) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
@@ -93,7 +108,7 @@ namespace {
 // An unrotated, unmirrored quad of one colour (what most images and texts are) goes through the
 // renderer's blit path, which the software renderer does many times faster than triangles.
 bool DrawAsBlit(SDL_Renderer* renderer, SDL_Texture* t, const Texture* texture, const Vertex* v, int vertexCount,
-                const int* idx, int indexCount) {
+                const int* idx, int indexCount, SdlDrawLog* log) {
   if (vertexCount != 4 || indexCount != 6) return false;
   static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
   for (int i = 0; i < 6; ++i)
@@ -109,6 +124,13 @@ bool DrawAsBlit(SDL_Renderer* renderer, SDL_Texture* t, const Texture* texture, 
   if (right <= left || bottom <= top) return true;  // thinner than half a pixel: nothing to draw
   SDL_FRect dst{left, top, right - left, bottom - top};
   if (!t) {
+    if (log) {
+      SdlDrawCall call;
+      call.kind = SdlDrawCall::Kind::kFill;
+      call.dst = dst;
+      call.color = {c.r, c.g, c.b, c.a};
+      log->calls.push_back(call);
+    }
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer, &dst);
     return true;
@@ -120,6 +142,15 @@ bool DrawAsBlit(SDL_Renderer* renderer, SDL_Texture* t, const Texture* texture, 
   float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
   SDL_Rect src{static_cast<int>(v[3].u * tw + 0.5f), static_cast<int>(v[3].v * th + 0.5f),
                static_cast<int>((v[1].u - v[0].u) * tw + 0.5f), static_cast<int>((v[0].v - v[3].v) * th + 0.5f)};
+  if (log) {
+    SdlDrawCall call;
+    call.kind = SdlDrawCall::Kind::kCopy;
+    call.texture = t;
+    call.src = src;
+    call.dst = dst;
+    call.color = {c.r, c.g, c.b, c.a};
+    log->calls.push_back(call);
+  }
   SDL_SetTextureColorMod(t, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(t, c.a);
   SDL_RenderCopyF(renderer, t, &src, &dst);
@@ -131,7 +162,21 @@ bool DrawAsBlit(SDL_Renderer* renderer, SDL_Texture* t, const Texture* texture, 
 void SdlRenderDevice::DrawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                     const int* indices, int indexCount) {
   SDL_Texture* t = texture ? static_cast<const SdlTexture*>(texture)->get() : nullptr;
-  if (DrawAsBlit(renderer_, t, texture, vertices, vertexCount, indices, indexCount)) return;
+  if (DrawAsBlit(renderer_, t, texture, vertices, vertexCount, indices, indexCount, log_)) return;
+  if (log_) {
+    SdlDrawCall call;
+    call.kind = SdlDrawCall::Kind::kGeometry;
+    call.texture = t;
+    call.firstVertex = static_cast<int>(log_->vertices.size());
+    call.vertexCount = vertexCount;
+    call.firstIndex = static_cast<int>(log_->indices.size());
+    call.indexCount = indexCount;
+    const auto* sdlVertices = reinterpret_cast<const SDL_Vertex*>(vertices);
+    log_->vertices.insert(log_->vertices.end(), sdlVertices, sdlVertices + vertexCount);
+    if (indices) log_->indices.insert(log_->indices.end(), indices, indices + indexCount);
+    else call.indexCount = 0;
+    log_->calls.push_back(call);
+  }
   if (t) {
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
@@ -140,6 +185,7 @@ void SdlRenderDevice::DrawTriangles(const Texture* texture, const Vertex* vertic
 }
 
 void SdlRenderDevice::EndFrame() {
+  log_ = nullptr;
   if (surface_) {
     // The software renderer draws straight into the surface, which ReadPixels reads.
     SDL_RenderFlush(renderer_);

@@ -1,11 +1,41 @@
 #pragma once
 
-// Private to engine/platform: the SDL renderer behind RenderDevice.
+// Private to engine/platform: the SDL renderer behind RenderDevice. (The frame bench also reaches
+// it, to replay a frame's SDL calls on their own.)
 #include <SDL.h>
+
+#include <vector>
 
 #include "engine/platform/RenderDevice.h"
 
 namespace engine {
+
+// One call the device made on its SDL renderer, as recorded for a replay.
+struct SdlDrawCall {
+  enum class Kind {
+    kClip,      // SDL_RenderSetClipRect(clipped ? &clip : null)
+    kCopy,      // colour and alpha mod `color` on `texture`, SDL_RenderCopyF(texture, src, dst)
+    kFill,      // draw colour `color`, SDL_RenderFillRectF(dst)
+    kGeometry,  // mods reset to white on `texture` (when there is one), SDL_RenderGeometry
+  };
+  Kind kind = Kind::kCopy;
+  SDL_Texture* texture = nullptr;
+  SDL_Rect src{};
+  SDL_FRect dst{};
+  SDL_Rect clip{};
+  bool clipped = false;
+  SDL_Color color{};
+  int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;  // into the log's arrays
+};
+
+// The SDL calls of one frame, from the clear to the flush, in order. The textures are the
+// device's own: a log is replayed while the frame it came from is still on screen.
+struct SdlDrawLog {
+  SDL_Color clear{};
+  std::vector<SdlDrawCall> calls;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+};
 
 class SdlRenderDevice final : public RenderDevice {
  public:
@@ -28,6 +58,9 @@ class SdlRenderDevice final : public RenderDevice {
   Result<Bitmap> ReadPixels() override;
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // Records the SDL calls of the next frame (BeginFrame to EndFrame) into `log`, replacing what
+  // it held. The log must outlive that frame.
+  void RecordNextFrame(SdlDrawLog* log) { pendingLog_ = log; }
 
  private:
   SdlRenderDevice() = default;
@@ -38,6 +71,8 @@ class SdlRenderDevice final : public RenderDevice {
   Bitmap lastFrame_;
   bool lastFrameValid_ = false;
   bool wantReadback_ = false;
+  SdlDrawLog* pendingLog_ = nullptr;
+  SdlDrawLog* log_ = nullptr;  // recording the frame in progress
 };
 
 }  // namespace engine

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <any>
 #include <string>
+#include <vector>
 
 #include "core/bus/BaseEvent.h"
 #include "core/bus/EventDispatcher.h"
+#include "core/bus/ServerReturn.h"
 
 using pellumo::BaseEvent;
 using pellumo::EventDispatcher;
 using pellumo::EventListener;
 using pellumo::EventType;
+using pellumo::ServerReturn;
 
 namespace {
 
@@ -83,6 +87,128 @@ TEST(EventDispatcher, NestedDispatchesTakeTheirOwnRecords) {
   d.AddEventListener(EventType::CHOOSE_ANSWER, [&](const BaseEvent& e) { log += " inner" + std::to_string(*e.Get<int>()); });
   d.DispatchEvent(EventType::QUIZ, 1);
   EXPECT_EQ(log, "outer1 inner2/1");
+}
+
+// Longer than a string's inline buffer, as the game's ad names and session ids are.
+const std::string kLongName = "reward_dialog_claimed_button_PellumoGame_Slotsspin";
+
+// An answer record: neither small nor trivially copyable, so it is seen in place.
+struct Answer {
+  std::string id;
+  std::vector<int> scores;
+  bool operator==(const Answer&) const = default;
+};
+
+// Dispatches `value` to two listeners: both must read it as `expected` of type T and not as
+// another type, and the copy the first one keeps must still hold it after the dispatch.
+template <typename T, typename Sent>
+void ExpectPayloadSeenAs(const Sent& value, const T& expected, const char* what) {
+  EventDispatcher d;
+  std::any kept;
+  std::vector<T> seen;
+  int wrongType = 0;
+  auto read = [&](const BaseEvent& e) {
+    if (const T* v = e.Get<T>()) seen.push_back(*v);
+    if constexpr (!std::is_same_v<T, double>) wrongType += e.Get<double>() != nullptr;
+    else wrongType += e.Get<int>() != nullptr;
+  };
+  d.AddEventListener(EventType::QUIZ, [&](const BaseEvent& e) {
+    kept = e.EventObj().Copy();
+    read(e);
+  });
+  d.AddEventListener(EventType::QUIZ, read);
+  d.DispatchEvent(EventType::QUIZ, value);
+  EXPECT_EQ(seen, std::vector<T>(2, expected)) << what;
+  EXPECT_EQ(wrongType, 0) << what << ": read as another type";
+  const T* copy = std::any_cast<T>(&kept);
+  ASSERT_NE(copy, nullptr) << what << ": the kept copy holds " << kept.type().name();
+  EXPECT_EQ(*copy, expected) << what;
+}
+
+TEST(EventDispatcher, ListenersSeeEveryKindOfPayloadAsItWasSent) {
+  ExpectPayloadSeenAs<int>(7, 7, "an int");
+  ExpectPayloadSeenAs<bool>(true, true, "a flag");
+  ExpectPayloadSeenAs<double>(2.5, 2.5, "a double");
+  ExpectPayloadSeenAs<EventType>(EventType::REBORN, EventType::REBORN, "an enum");
+  ExpectPayloadSeenAs<std::string>(kLongName, kLongName, "a long string");
+  const Answer answer{"session-" + kLongName, {3, 1, 4, 1, 5}};
+  ExpectPayloadSeenAs<Answer>(answer, answer, "a record");
+  ExpectPayloadSeenAs<std::string>(std::any(kLongName), kLongName, "a std::any is looked through");
+  static const char kLiteral[] = "literal";
+  ExpectPayloadSeenAs<const char*>(kLiteral, static_cast<const char*>(kLiteral), "a literal decays to its pointer");
+
+  const ServerReturn ret{pellumo::CmdEnum::LOGIN, true};
+  EventDispatcher d;
+  std::vector<std::pair<pellumo::CmdEnum, bool>> seen;
+  d.AddEventListener(EventType::SERVER_RETURN, [&](const BaseEvent& e) {
+    if (const auto* r = e.Get<ServerReturn>()) seen.emplace_back(r->cmdEnum, r->isSuccess);
+    EXPECT_EQ(e.Get<int>(), nullptr);
+  });
+  d.DispatchEvent(EventType::SERVER_RETURN, ret);
+  d.DispatchEvent(EventType::SERVER_RETURN);
+  EXPECT_EQ(seen, (std::vector<std::pair<pellumo::CmdEnum, bool>>{{pellumo::CmdEnum::LOGIN, true}}));
+}
+
+TEST(EventDispatcher, AnEventWithoutPayloadHasNone) {
+  EventDispatcher d;
+  int calls = 0;
+  d.AddEventListener(EventType::QUIZ, [&](const BaseEvent& e) {
+    ++calls;
+    EXPECT_FALSE(e.EventObj().HasValue());
+    EXPECT_EQ(e.EventObj().Type(), typeid(void));
+    EXPECT_EQ(e.Get<int>(), nullptr);
+    EXPECT_EQ(e.Get<std::string>(), nullptr);
+    EXPECT_FALSE(e.EventObj().Copy().has_value());
+  });
+  d.DispatchEvent(EventType::QUIZ);
+  d.DispatchEvent(EventType::QUIZ, std::any());
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(EventDispatcher, AStringPayloadStaysIntactThroughNestedDispatches) {
+  // The outer listener dispatches another string from inside its dispatch, on the same type and
+  // on another; every listener sees its own dispatch's string, before and after the nested one.
+  EventDispatcher d;
+  std::vector<std::string> log;
+  int depth = 0;
+  d.AddEventListener(EventType::AD_DISPLAY_SUCCESS, [&](const BaseEvent& e) {
+    const std::string* name = e.Get<std::string>();
+    ASSERT_NE(name, nullptr);
+    log.push_back("outer " + *name);
+    if (depth++ == 0) {
+      d.DispatchEvent(EventType::AD_DISPLAY_SUCCESS, "again " + *name);
+      d.DispatchEvent(EventType::AD_DISPLAY_FAIL, std::string("failed ") + kLongName);
+    }
+    log.push_back("after " + *e.Get<std::string>());
+  });
+  d.AddEventListener(EventType::AD_DISPLAY_SUCCESS,
+                     [&](const BaseEvent& e) { log.push_back("second " + *e.Get<std::string>()); });
+  d.AddEventListener(EventType::AD_DISPLAY_FAIL,
+                     [&](const BaseEvent& e) { log.push_back("fail " + *e.Get<std::string>()); });
+  d.DispatchEvent(EventType::AD_DISPLAY_SUCCESS, kLongName);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "outer " + kLongName,
+                     "outer again " + kLongName,
+                     "after again " + kLongName,
+                     "second again " + kLongName,
+                     "fail failed " + kLongName,
+                     "after " + kLongName,
+                     "second " + kLongName,
+                 }));
+}
+
+TEST(EventDispatcher, ASmallValueIsCopiedWhenTheDispatchBegins) {
+  // A listener that changes the sender's variable does not change what later listeners see.
+  EventDispatcher d;
+  int coins = 5;
+  std::vector<int> seen;
+  d.AddEventListener(EventType::UPDATE_COIN, [&](const BaseEvent& e) {
+    seen.push_back(*e.Get<int>());
+    coins = 0;
+  });
+  d.AddEventListener(EventType::UPDATE_COIN, [&](const BaseEvent& e) { seen.push_back(*e.Get<int>()); });
+  d.DispatchEvent(EventType::UPDATE_COIN, coins);
+  EXPECT_EQ(seen, (std::vector<int>{5, 5}));
 }
 
 TEST(EventDispatcher, PoolRecyclesRecordsAndIgnoresTypesWithoutListeners) {

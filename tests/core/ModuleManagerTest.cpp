@@ -143,6 +143,16 @@ TEST_F(ModuleManagerTest, AWaitingPanelShownAgainResendsOnceWithoutDoublingItsLi
   EXPECT_EQ(Shop()->shows, 1);
 }
 
+TEST_F(ModuleManagerTest, APanelDestroyedWhileItWaitsLeavesNoListenerOnTheAnswers) {
+  auto& mm = ModuleManager::Instance();
+  mm.Show(ModuleType::ShopPanel, {}, true);
+  ASSERT_EQ(pellumo::HttpEvents().ListenerCount(EventType::SERVER_RETURN), 1u);
+  Shop()->Destroy();
+  RunFrames(1);
+  EXPECT_EQ(pellumo::HttpEvents().ListenerCount(EventType::SERVER_RETURN), 0u)
+      << "an answer arriving later would call the destroyed panel";
+}
+
 // What a panel adds to its listener set ends when its command fails and on every hide, and a
 // second show does not double what the first one added.
 TEST_F(ModuleManagerTest, APanelsListenerSetIsReleasedOnHideAndOnAFailedAnswer) {

@@ -20,7 +20,7 @@ void EventLog::Listen(pellumo::EventDispatcher& dispatcher) {
   for (int i = 0; i < pellumo::kEventTypeCount; ++i) {
     dispatcher.AddEventListener(static_cast<EventType>(i),
                                 pellumo::EventListener::Keyed(
-                                    this, [this](const pellumo::BaseEvent& e) { entries.push_back({e.Type(), e.EventObj()}); }, i));
+                                    this, [this](const pellumo::BaseEvent& e) { entries.push_back({e.Type(), e.EventObj().Copy()}); }, i));
   }
 }
 
