@@ -42,6 +42,10 @@ Result<Bitmap> DecodeImageFile(const std::filesystem::path& path);
 Result<Bitmap> DecodeImageBytes(const void* data, size_t size);
 // Writes a PNG.
 Status SavePng(const Bitmap& bitmap, const std::filesystem::path& path);
+
+// Frees what the decoder keeps for the calling thread (the text of its last error). A thread of
+// our own that decoded pictures calls it before it ends; the main thread's is freed at exit.
+void ReleaseDecoderThreadState();
 // A resized copy (bilinear).
 Bitmap Resize(const Bitmap& src, int width, int height);
 

@@ -59,4 +59,6 @@ Status SavePng(const Bitmap& bitmap, const std::filesystem::path& path) {
   return Status::Ok();
 }
 
+void ReleaseDecoderThreadState() { SDL_TLSCleanup(); }
+
 }  // namespace engine

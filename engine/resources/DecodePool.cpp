@@ -1,5 +1,7 @@
 #include "engine/resources/DecodePool.h"
 
+#include "engine/platform/Bitmap.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -7,7 +9,11 @@ namespace engine {
 DecodePool::DecodePool(int threads) {
   threads = std::max(1, threads);
   threads_.reserve(static_cast<size_t>(threads));
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  for (int i = 0; i < threads; ++i)
+    threads_.emplace_back([this] {
+      Work();
+      ReleaseDecoderThreadState();  // the decoder's per-thread error text of a failed picture
+    });
 }
 
 DecodePool::~DecodePool() {
