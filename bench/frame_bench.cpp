@@ -31,7 +31,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Templates.h"
 #include "engine/testing/TestDriver.h"
-#include "tests/support/TempDir.h"
+#include "bench/BenchGame.h"
 
 namespace {
 
@@ -39,42 +39,8 @@ using Clock = std::chrono::steady_clock;
 
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// The game booted headless with its embedded server, shown up to its hub.
-struct Hub {
-  testsupport::TempDir dir;
-  std::unique_ptr<pellumo::GameApp> app;
-  std::unique_ptr<engine::TestDriver> driver;
-
-  ~Hub() {
-    driver.reset();
-    app.reset();
-  }
-  bool Boot() {
-    pellumo::GameApp::Options o;
-    o.headless = true;
-    o.dataDir = dir.Path();
-    auto booted = pellumo::GameApp::Boot(o);
-    if (!booted) {
-      std::fprintf(stderr, "%s\n", booted.error().message.c_str());
-      return false;
-    }
-    app = std::move(booted).value();
-    driver = std::make_unique<engine::TestDriver>(app->engine());
-    driver->AddBusy([] {
-      auto* http = engine::Engine::Get().FindSystem<engine::HttpService>();
-      return http && http->client().InFlight() > 0;
-    });
-    if (!app->StartScene()) return false;
-    using pellumo::ModuleManager;
-    using pellumo::ModuleType;
-    if (!driver->RunUntil([] { return ModuleManager::Instance().ModuleIsShow(ModuleType::MainPanel); }, 30)) {
-      std::fprintf(stderr, "the hub did not show\n");
-      return false;
-    }
-    driver->RunSeconds(1.0f);  // past the hub's entrance
-    return true;
-  }
-};
+// The game booted headless with its embedded server.
+using Hub = bench::BenchGame;
 
 // The floor of a frame: its recorded SDL calls made again, with nothing of ours around them.
 void Replay(SDL_Renderer* r, const engine::SdlDrawLog& log) {
@@ -152,7 +118,7 @@ long ReplayDifference(Hub& hub, engine::SdlRenderDevice& device, const engine::S
 
 bool ReportHub(int runs, int frames) {
   Hub hub;
-  if (!hub.Boot()) return false;
+  if (!hub.Boot() || !hub.ShowHub()) return false;
   auto* device = dynamic_cast<engine::SdlRenderDevice*>(&hub.app->engine().device());
   if (!device) {
     std::fprintf(stderr, "the headless device is not the SDL one\n");

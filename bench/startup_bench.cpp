@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "bench/BenchGame.h"
 #include "core/boot/Main.h"
 #include "core/panels/ModuleManager.h"
 #include "core/startup/LoginPanel.h"
@@ -56,7 +57,7 @@ using pellumo::ModuleType;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-bool HubShown() { return ModuleManager::Instance().ModuleIsShow(ModuleType::MainPanel); }
+using bench::HubShown;
 
 long ResidentKb() {
   std::ifstream in("/proc/self/status");
@@ -70,29 +71,7 @@ long ResidentKb() {
 void Result(const char* key, double value) { std::printf("RESULT %s %.3f\n", key, value); }
 void ResultText(const char* key, const std::string& value) { std::printf("RESULT %s %s\n", key, value.c_str()); }
 
-struct Game {
-  testsupport::TempDir dir;
-  std::unique_ptr<pellumo::GameApp> app;
-  std::unique_ptr<engine::TestDriver> driver;
-
-  ~Game() {
-    driver.reset();
-    app.reset();
-  }
-  bool Boot(bool headless = true) {
-    pellumo::GameApp::Options o;
-    o.headless = headless;
-    o.dataDir = dir.Path();
-    auto booted = pellumo::GameApp::Boot(o);
-    if (!booted) {
-      std::fprintf(stderr, "%s\n", booted.error().message.c_str());
-      return false;
-    }
-    app = std::move(booted).value();
-    driver = std::make_unique<engine::TestDriver>(app->engine());
-    driver->AddBusy([] { return pellumo::GameApp::RequestsInFlight(); });
-    return true;
-  }
+struct Game : bench::BenchGame {
   engine::HttpClient& http() { return app->engine().System<engine::HttpService>().client(); }
 };
 
@@ -253,9 +232,7 @@ int Launch(bool headless) {
 // holds as textures, written to `list` as "file width height" lines for the bare process.
 int HubMemory(const std::string& list) {
   Game game;
-  if (!game.Boot() || !game.app->StartScene()) return 1;
-  if (!game.driver->RunUntil(HubShown, 30)) return 1;
-  game.driver->RunSeconds(1.0f);
+  if (!game.Boot() || !game.ShowHub()) return 1;
   game.app->engine().Render();
   Result("rss_kb", static_cast<double>(ResidentKb()));
   std::ofstream out(list);
@@ -464,10 +441,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
   ReportStartup(runs);
   Game game;
-  if (!game.Boot() || !game.app->StartScene()) return 1;
   g_game = &game;
-  if (!game.driver->RunUntil(HubShown, 30)) return 1;
-  game.driver->RunSeconds(1.0f);
+  if (!game.Boot() || !game.ShowHub()) return 1;
   benchmark::RegisterBenchmark("hub/update", BM_Update)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("hub/render", BM_Render)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("quiz/update", BM_QuizUpdate)->Unit(benchmark::kMicrosecond);
