@@ -143,7 +143,7 @@ function(pellumo_test target)
   foreach(file ${ARG_SUPPORT})
     list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/support/${file}")
   endforeach()
-  add_executable(${target} ${sources})
+  add_executable(${target} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/HeadlessDefaults.cpp")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_compile_definitions(${target} PRIVATE
@@ -155,7 +155,7 @@ function(pellumo_test target)
   if(ARG_FIXTURES)
     set(fixtures FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()
-  # gtest_discover_tests passes PROPERTIES on as separate words, so ENVIRONMENT (a list) comes last.
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ${fixtures} ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software")
+  # The SDL drivers come from tests/support/HeadlessDefaults.cpp: gtest_discover_tests passes
+  # PROPERTIES on as separate words, so a list such as ENVIRONMENT would reach the tests cut short.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${fixtures})
 endfunction()
