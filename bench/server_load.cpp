@@ -185,15 +185,9 @@ struct ServerChild {
   }
 };
 
-// The three write-or-read scenarios against `ports` (connection c on ports[c % size]).
-std::vector<Figures> BackendScenarios(const std::vector<unsigned short>& ports, int connections, double seconds,
-                                      const Keys& keys, int run) {
-  std::vector<Figures> results;
-  const auto port = [&](int c) { return ports[static_cast<std::size_t>(c) % ports.size()]; };
-  const auto RunOn = [&](const std::string& name, const Setup& setup) {
-    return Run(name, port, connections, seconds, setup);
-  };
-  results.push_back(RunOn("CONFIG", [&](server::LoopbackClient& client, int c) -> Step {
+// A player's CONFIG, again and again. `run` keeps the players of every run apart.
+Setup ConfigSetup(const Keys& keys, int run) {
+  return [&keys, run](server::LoopbackClient& client, int c) -> Step {
     const Session s = Register(client, keys, c, run);
     return [&keys, s](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
       const std::string body = keys.cipher.Encrypt(Form(s, {{"device_id", ""}, {"platform", 1}}).dump());
@@ -201,9 +195,14 @@ std::vector<Figures> BackendScenarios(const std::vector<unsigned short>& ports, 
       if (!answer.is_object() || answer["code"] != 0) ++errors;
       return 1;
     };
-  }));
-  results.push_back(RunOn("BALANCE_QUIZ", [&](server::LoopbackClient& client, int c) -> Step {
-    const Session s = Register(client, keys, c, run + 1000);
+  };
+}
+
+// A player's quiz: each right answer (timed) and the reward claim that brings the next question;
+// a new game when the last question has been played.
+Setup BalanceQuizSetup(const Keys& keys, int run) {
+  return [&keys, run](server::LoopbackClient& client, int c) -> Step {
+    const Session s = Register(client, keys, c, run);
     const auto startGame = [&keys, s](server::LoopbackClient& cl) {
       return Timed(cl, "/game/reduce/energy", s.headers, keys.cipher.Encrypt(Form(s).dump()), nullptr)["data"]["question"];
     };
@@ -214,6 +213,7 @@ std::vector<Figures> BackendScenarios(const std::vector<unsigned short>& ports, 
           Form(s, {{"question_id", (*question)["question_id"]}, {"choice_value", (*question)["answer"]}}).dump());
       const Json verdict = Timed(cl, "/game/answer/question", s.headers, body, &latencies);
       if (!verdict.is_object() || verdict["code"] != 0) ++errors;
+      // Every body is enciphered afresh: the server refuses a body it has already received.
       const std::string claim = keys.cipher.Encrypt(Form(s, {{"is_watch_ad", 0}}).dump());
       const Json reward = Timed(cl, "/game/reward/new", s.headers, claim, nullptr);
       if (!reward.is_object() || reward["code"] != 0) {
@@ -226,7 +226,19 @@ std::vector<Figures> BackendScenarios(const std::vector<unsigned short>& ports, 
       if (!question->is_object() || (*question)["question_id"] == 0) ++errors;
       return 3;
     };
-  }));
+  };
+}
+
+// The three write-or-read scenarios against `ports` (connection c on ports[c % size]).
+std::vector<Figures> BackendScenarios(const std::vector<unsigned short>& ports, int connections, double seconds,
+                                      const Keys& keys, int run) {
+  std::vector<Figures> results;
+  const auto port = [&](int c) { return ports[static_cast<std::size_t>(c) % ports.size()]; };
+  const auto RunOn = [&](const std::string& name, const Setup& setup) {
+    return Run(name, port, connections, seconds, setup);
+  };
+  results.push_back(RunOn("CONFIG", ConfigSetup(keys, run)));
+  results.push_back(RunOn("BALANCE_QUIZ", BalanceQuizSetup(keys, run + 1000)));
   results.push_back(RunOn("BATTLE_MATCH", [&](server::LoopbackClient& client, int c) -> Step {
     const Session s = Register(client, keys, c, run + 2000);
     return [&keys, s](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
@@ -377,42 +389,8 @@ int main(int argc, char** argv) {
       };
     }));
 
-    results.push_back(Run("CONFIG", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
-      const Session s = Register(client, keys, c, run);
-      return [&keys, s](server::LoopbackClient& cl, std::vector<double>& latencies, std::size_t& errors) -> std::size_t {
-        const std::string body = keys.cipher.Encrypt(Form(s, {{"device_id", ""}, {"platform", 1}}).dump());
-        const Json answer = Timed(cl, "/game/config", s.headers, body, &latencies);
-        if (!answer.is_object() || answer["code"] != 0) ++errors;
-        return 1;
-      };
-    }));
-
-    results.push_back(Run("BALANCE_QUIZ", game->port(), connections, seconds, [&](server::LoopbackClient& client, int c) -> Step {
-      const Session s = Register(client, keys, c, run);
-      const auto startGame = [&keys, s](server::LoopbackClient& cl) {
-        return Timed(cl, "/game/reduce/energy", s.headers, keys.cipher.Encrypt(Form(s).dump()), nullptr)["data"]["question"];
-      };
-      auto question = std::make_shared<Json>(startGame(client));
-      return [&keys, s, question, startGame](server::LoopbackClient& cl, std::vector<double>& latencies,
-                                             std::size_t& errors) -> std::size_t {
-        const std::string body = keys.cipher.Encrypt(
-            Form(s, {{"question_id", (*question)["question_id"]}, {"choice_value", (*question)["answer"]}}).dump());
-        const Json verdict = Timed(cl, "/game/answer/question", s.headers, body, &latencies);
-        if (!verdict.is_object() || verdict["code"] != 0) ++errors;
-        // Every body is enciphered afresh: the server refuses a body it has already received.
-        const std::string claim = keys.cipher.Encrypt(Form(s, {{"is_watch_ad", 0}}).dump());
-        const Json reward = Timed(cl, "/game/reward/new", s.headers, claim, nullptr);
-        if (!reward.is_object() || reward["code"] != 0) {
-          ++errors;
-          return 2;
-        }
-        *question = reward["data"]["question"];
-        if ((*question)["question_id"] != 0) return 2;
-        *question = startGame(cl);  // the game had its last question (an empty one came back)
-        if (!question->is_object() || (*question)["question_id"] == 0) ++errors;
-        return 3;
-      };
-    }));
+    results.push_back(Run("CONFIG", game->port(), connections, seconds, ConfigSetup(keys, run)));
+    results.push_back(Run("BALANCE_QUIZ", game->port(), connections, seconds, BalanceQuizSetup(keys, run)));
 
     std::printf("run %d\n%-14s %12s %10s %10s %8s %14s\n", run + 1, "scenario", "req/s", "p50 us", "p99 us", "errors",
                 "vs trivial");
