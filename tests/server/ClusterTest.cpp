@@ -78,16 +78,7 @@ TEST_P(Cluster, EverySingleUseClaimPaysOnceOverBothProcesses) {
   EXPECT_EQ(Coins(player), expected);
 
   // An offer-wall task, credited by a postback to one process and claimed through both.
-  const std::string message = std::to_string(player.user_id()) + ":t-1:500:1";
-  LoopbackClient postback("127.0.0.1", cluster().process(1).port());
-  ASSERT_EQ(postback
-                .Send("GET",
-                      "/offerwall/postback?user_id=" + std::to_string(player.user_id()) +
-                          "&transaction_id=t-1&amount=500&platform_id=1&sig=" +
-                          PostbackSignature(TestKeys().offerwall_secret, message),
-                      {}, "")
-                .status,
-            200);
+  ASSERT_EQ(SendPostback(cluster().process(1).port(), player.user_id(), "t-1", 500).status, 200);
   codes = Burst(player, CmdEnum::OFFERWALLRECEIVE, {{"platform_id", 1}, {"transaction_id", "t-1"}});
   EXPECT_EQ(Count(codes, 0), 1);
   EXPECT_EQ(Count(codes, 9106), kCopies - 1);
@@ -157,15 +148,7 @@ TEST_P(Cluster, PlayersOfDifferentProcessesBattleEachOtherInTheRoomsProcess) {
   const int scene = c.ad_config.gold_scenes[0].scene_type;
   for (Player* p : {&a, &b}) {
     const std::string task = "fee-" + std::to_string(p->user_id());
-    const std::string message = std::to_string(p->user_id()) + ":" + task + ":" + std::to_string(fee) + ":1";
-    LoopbackClient postback("127.0.0.1", cluster().port());
-    ASSERT_EQ(postback
-                  .Send("GET",
-                        "/offerwall/postback?user_id=" + std::to_string(p->user_id()) + "&transaction_id=" + task + "&amount=" +
-                            std::to_string(fee) + "&platform_id=1&sig=" + PostbackSignature(TestKeys().offerwall_secret, message),
-                        {}, "")
-                  .status,
-              200);
+    ASSERT_EQ(SendPostback(cluster().port(), p->user_id(), task, fee).status, 200);
     ASSERT_EQ(p->Call(CmdEnum::OFFERWALLRECEIVE, {{"platform_id", 1}, {"transaction_id", task}}).code(), 0);
   }
   BattleClient ca(cluster().process(0).port(), MatchSession(a, scene));

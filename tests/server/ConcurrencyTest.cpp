@@ -70,16 +70,7 @@ TEST_P(Concurrency, AQuizVerdictPaysOnce) {
 }
 
 TEST_P(Concurrency, AnOfferWallTaskPaysOnceAndTheLastAdRewardOnce) {
-  const std::string message = std::to_string(player.user_id()) + ":t-1:500:1";
-  LoopbackClient client("127.0.0.1", fixture.port());
-  ASSERT_EQ(client
-                .Send("GET",
-                      "/offerwall/postback?user_id=" + std::to_string(player.user_id()) +
-                          "&transaction_id=t-1&amount=500&platform_id=1&sig=" +
-                          PostbackSignature(TestKeys().offerwall_secret, message),
-                      {}, "")
-                .status,
-            200);
+  ASSERT_EQ(SendPostback(fixture.port(), player.user_id(), "t-1", 500).status, 200);
   auto codes = Burst(fixture, player, CmdEnum::OFFERWALLRECEIVE, {{"platform_id", 1}, {"transaction_id", "t-1"}});
   EXPECT_EQ(Count(codes, 0), 1);
   EXPECT_EQ(Count(codes, 9106), kCopies - 1);

@@ -11,14 +11,7 @@ namespace {
 
 std::string Postback(const ServerFixture& fixture, int user, const std::string& id, int amount, int platform = 1,
                      const std::string& sig = "") {
-  const std::string message = std::to_string(user) + ":" + id + ":" + std::to_string(amount) + ":" + std::to_string(platform);
-  const std::string signature = sig.empty() ? PostbackSignature(TestKeys().offerwall_secret, message) : sig;
-  LoopbackClient client("127.0.0.1", fixture.port());
-  const auto response = client.Send("GET",
-                                    "/offerwall/postback?user_id=" + std::to_string(user) + "&transaction_id=" + id +
-                                        "&amount=" + std::to_string(amount) + "&platform_id=" +
-                                        std::to_string(platform) + "&sig=" + signature,
-                                    {}, "");
+  const auto response = SendPostback(fixture.port(), user, id, amount, platform, sig);
   return std::to_string(response.status) + " " + response.body;
 }
 

@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include "server/api/Services.h"
 #include "server/store/PgStore.h"
 #include "server/store/SqliteStore.h"
 #include "tests/support/PgInstance.h"
@@ -274,5 +275,17 @@ std::vector<int> CallAtOnce(ServerEndpoint& server, const Player& player, CmdEnu
 }
 
 int Count(const std::vector<int>& codes, int code) { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
+
+LoopbackClient::Response SendPostback(unsigned short port, int user, const std::string& id, int amount, int platform,
+                                      const std::string& sig) {
+  const std::string message = std::to_string(user) + ":" + id + ":" + std::to_string(amount) + ":" + std::to_string(platform);
+  const std::string signature = sig.empty() ? PostbackSignature(TestKeys().offerwall_secret, message) : sig;
+  LoopbackClient client("127.0.0.1", port);
+  return client.Send("GET",
+                     "/offerwall/postback?user_id=" + std::to_string(user) + "&transaction_id=" + id +
+                         "&amount=" + std::to_string(amount) + "&platform_id=" + std::to_string(platform) +
+                         "&sig=" + signature,
+                     {}, "");
+}
 
 }  // namespace pellumo::server::test

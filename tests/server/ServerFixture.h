@@ -174,6 +174,11 @@ std::vector<int> CallAtOnce(ServerEndpoint& server, const Player& player, CmdEnu
 // How many of `codes` are `code`.
 int Count(const std::vector<int>& codes, int code);
 
+// The offer-wall provider's postback to the server on `port`, crediting `amount` to `user` as task
+// `id`; signed with the test keys unless `sig` is given.
+LoopbackClient::Response SendPostback(unsigned short port, int user, const std::string& id, int amount,
+                                      int platform = 1, const std::string& sig = "");
+
 // A bare TCP connection to a loopback server, for what LoopbackClient will not do: connect from
 // another 127.x address, send half a request, see whether the server hung up.
 class RawConnection {
